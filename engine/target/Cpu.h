@@ -45,13 +45,14 @@ class ICpuObserver {
   virtual void RunningChanged(bool running) = 0;
 };
 
-// Writes single values from the image to the emulator. The link implements
-// it; offline nothing is attached and register edits stay in the image.
+// Writes parts of the image to the emulator. The link implements it;
+// offline nothing is attached and changes stay in the image.
 class ITargetWriter {
  public:
   virtual ~ITargetWriter() = default;
   virtual bool WriteSfr(uint8_t address) = 0;
   virtual bool WriteIRamRange(uint8_t address, uint16_t length) = 0;
+  virtual bool WriteCodeRange(uint16_t address, uint16_t length) = 0;
 };
 
 class TCPU {

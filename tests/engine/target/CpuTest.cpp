@@ -25,6 +25,7 @@ struct RecordingWriter : ITargetWriter {
     writes.push_back({'I', a});
     return true;
   }
+  bool WriteCodeRange(uint16_t, uint16_t) override { return true; }
 };
 
 class CpuTest : public ::testing::Test {
