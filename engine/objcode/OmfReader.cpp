@@ -1,0 +1,287 @@
+// The OMF-51 record walk: code bytes go into the target image and to the
+// emulator, scope, debug-item and source-name records build the
+// debug-information tree. Only the records and fields used here are looked
+// at; everything else is skipped.
+//
+// Malformed input never makes the walk read outside the file:
+//  - a record whose header or declared length runs past the end of the file
+//    ends the walk (the file is taken as truncated there);
+//  - a field or string that does not fit in its record's content makes the
+//    handler ignore the record, or, for symbol entries, stop at that entry
+//    (earlier entries of the record are kept);
+//  - a begin-procedure with no open module opens no function;
+//  - an end-module with no open module does nothing;
+//  - a line-number entry for line 0 is skipped.
+#include <algorithm>
+#include <cstring>
+
+#include "objcode/FileBytes.h"
+#include "objcode/Omf.h"
+#include "target/Cpu.h"
+
+namespace wb51 {
+
+namespace {
+
+enum : uint8_t {
+  recModuleHeader = 0x02,
+  recModuleEnd = 0x04,
+  recContent = 0x06,
+  recScopeDef = 0x10,
+  recDebugItems = 0x12,
+  recExt20 = 0x20,
+  recExtSymbols = 0x22,
+  recExtSourceName = 0x24,
+};
+
+enum : uint8_t { blkBeginModule, blkBeginDo, blkBeginProc, blkEndModule, blkEndDo, blkEndProc };
+enum : uint8_t { defLocals, defPublics, defSegments, defLines };
+
+// The content of one record (without the checksum byte), with bounds-checked
+// access.
+struct TContent {
+  const uint8_t* Data;
+  size_t Size;
+
+  bool Has(size_t offset, size_t count) const { return offset <= Size && count <= Size - offset; }
+  uint8_t Byte(size_t offset) const { return Data[offset]; }
+  uint16_t Word(size_t offset) const { return static_cast<uint16_t>(Data[offset] | Data[offset + 1] << 8); }
+  // A length-prefixed string at offset; nullopt when it runs past the content.
+  std::optional<std::string> String(size_t offset) const {
+    if (!Has(offset, 1)) return std::nullopt;
+    size_t n = Data[offset];
+    if (!Has(offset + 1, n)) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(Data + offset + 1), n);
+  }
+};
+
+// Walk state; lives for one record walk.
+class TOmfWalk {
+ public:
+  explicit TOmfWalk(TOmf& omf, const std::function<void(uint16_t, const uint8_t*, size_t)>& putCode)
+      : omf_(omf), putCode_(putCode) {}
+
+  void Run(const uint8_t* data, size_t size) {
+    size_t offset = 0;
+    while (offset < size) {
+      if (size - offset < 3) return;  // a record header cut off by the end of the file
+      uint8_t type = data[offset];
+      size_t length = static_cast<size_t>(data[offset + 1] | data[offset + 2] << 8);
+      if (length > size - offset - 3) return;  // the record runs past the end of the file
+      // The content is everything but the final checksum byte.
+      TContent content{data + offset + 3, length == 0 ? 0 : length - 1};
+      if (type == recModuleEnd) return;
+      Dispatch(type, content);
+      offset += 3 + length;
+    }
+  }
+
+ private:
+  void Dispatch(uint8_t type, const TContent& c) {
+    switch (type) {
+      case recModuleHeader:
+        if (auto name = c.String(0)) omf_.ModuleName = *name;
+        break;
+      case recContent:
+        Content(c);
+        break;
+      case recScopeDef:
+        Scope(c);
+        break;
+      case recDebugItems:
+        DebugItems(c);
+        break;
+      case recExtSymbols:
+        if (c.Size >= 1) ReadSymbols(c, 1, InnermostSymbols());
+        break;
+      case recExtSourceName:
+        SourceName(c);
+        break;
+      case recExt20:
+      default:
+        break;
+    }
+  }
+
+  void Content(const TContent& c) {
+    if (!c.Has(0, 3)) return;
+    uint16_t first = c.Word(1);
+    size_t n = c.Size - 3;
+    if (n == 0) return;
+    // Addresses are 16-bit: a record running past FFFFH wraps to 0000H.
+    uint16_t last = static_cast<uint16_t>(first + n - 1);
+    WidenRange(omf_.CodeBegin, omf_.CodeEnd, first, last);
+    if (module_) module_->Widen(first, last);
+    if (func_) func_->Widen(first, last);
+    if (block_) block_->Widen(first, last);
+    putCode_(first, c.Data + 3, n);
+  }
+
+  static void WidenRange(uint16_t& begin, uint16_t& end, uint16_t first, uint16_t last) {
+    if (first < begin) begin = first;
+    if (last > end) end = last;
+  }
+
+  void Scope(const TContent& c) {
+    if (!c.Has(0, 1)) return;
+    switch (c.Byte(0)) {
+      case blkBeginModule: {
+        auto name = c.String(1);
+        if (!name) return;
+        auto module = std::make_unique<TDefModuleInfo>();
+        module->Name = *name;
+        module_ = module.get();
+        omf_.Modules.push_back(std::move(module));
+        func_ = nullptr;
+        break;
+      }
+      case blkBeginDo:
+        if (!func_) return;
+        func_->Blocks.push_back(std::make_unique<TDefBlockInfo>());
+        block_ = func_->Blocks.back().get();
+        ++depth_;
+        break;
+      case blkBeginProc: {
+        auto name = c.String(1);
+        if (!name || !module_) return;
+        auto func = std::make_unique<TDefBlockInfo>();
+        func->Name = *name;
+        func_ = func.get();
+        module_->Funcs.push_back(std::move(func));
+        block_ = nullptr;
+        depth_ = -1;
+        break;
+      }
+      case blkEndModule:
+        // An assembler module stays open: records up to the next begin
+        // module still belong to it.
+        if (module_ && module_->SourceType == stC) module_ = nullptr;
+        break;
+      case blkEndDo:
+        if (!func_) return;
+        // Blocks is a flat list in begin order, indexed by depth.
+        --depth_;
+        block_ = depth_ >= 0 && depth_ < static_cast<int>(func_->Blocks.size()) ? func_->Blocks[depth_].get()
+                                                                                 : nullptr;
+        break;
+      case blkEndProc:
+        func_ = nullptr;
+        block_ = nullptr;
+        break;
+      default:
+        break;
+    }
+  }
+
+  void DebugItems(const TContent& c) {
+    if (!c.Has(0, 1)) return;
+    switch (c.Byte(0)) {
+      case defLocals:
+      case defPublics:
+        ReadSymbols(c, 1, module_ ? module_->Symbols : omf_.Symbols);
+        break;
+      case defLines:
+        if (module_) ReadLines(c);
+        break;
+      default:
+        break;
+    }
+  }
+
+  TSymbolList& InnermostSymbols() {
+    if (!module_) return omf_.Symbols;
+    if (func_) return block_ ? block_->Symbols : func_->Symbols;
+    return module_->Symbols;
+  }
+
+  // Symbol entries: Attrib, Region, Addr (2), Type, name string. An entry
+  // that does not fit in the record ends the list.
+  static void ReadSymbols(const TContent& c, size_t pos, TSymbolList& target) {
+    while (pos < c.Size) {
+      if (!c.Has(pos, 6)) return;
+      auto name = c.String(pos + 5);
+      if (!name) return;
+      TDefSymbolInfo s;
+      s.Attrib = c.Byte(pos);
+      s.Region = c.Byte(pos + 1);
+      s.Addr = c.Word(pos + 2);
+      s.Type = c.Byte(pos + 4);
+      s.Name = name->substr(0, TDefSymbolInfo::MaxNameLength);
+      target.push_back(std::move(s));
+      pos += name->size() + 6;
+    }
+  }
+
+  // Line-number entries: segment id, address (2), line (2). A later entry
+  // for the same line overwrites an earlier one.
+  void ReadLines(const TContent& c) {
+    size_t count = (c.Size - 1) / 5;
+    TLongIntList& lines = module_->Lines;
+    for (size_t k = 0; k < count; ++k) {
+      size_t pos = 1 + 5 * k;
+      uint16_t address = c.Word(pos + 1);
+      int line = c.Word(pos + 3);
+      if (line == 0) continue;
+      while (lines.Count() < line) lines.Add(-1);
+      lines.Set(line - 1, address);
+    }
+  }
+
+  void SourceName(const TContent& c) {
+    if (!module_) return;
+    auto name = c.String(3);
+    if (!name) return;
+    module_->SourceName = *name;
+    std::string upper = *name;
+    for (char& ch : upper)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    auto dot = upper.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : upper.substr(dot);
+    if (ext == ".C")
+      module_->SourceType = stC;
+    else if (ext == ".LST")
+      module_->SourceType = stASM;
+  }
+
+  TOmf& omf_;
+  const std::function<void(uint16_t, const uint8_t*, size_t)>& putCode_;
+  TDefModuleInfo* module_ = nullptr;
+  TDefBlockInfo* func_ = nullptr;
+  TDefBlockInfo* block_ = nullptr;
+  int depth_ = -1;
+};
+
+}  // namespace
+
+void TOmf::PutCode(uint16_t address, const uint8_t* bytes, size_t count) {
+  TCPU& cpu = RequireCpu();
+  // Copy in at most two pieces: up to FFFFH, then wrapped from 0000H.
+  while (count > 0) {
+    size_t piece = std::min<size_t>(count, 0x10000 - address);
+    std::memcpy(cpu.Code + address, bytes, piece);
+    if (cpu.Writer) cpu.Writer->WriteCodeRange(address, static_cast<uint16_t>(piece));
+    bytes += piece;
+    count -= piece;
+    address = static_cast<uint16_t>(address + piece);
+  }
+}
+
+void TOmf::ReadOmfRecords(const uint8_t* data, size_t size) {
+  std::function<void(uint16_t, const uint8_t*, size_t)> put = [this](uint16_t a, const uint8_t* b, size_t n) {
+    PutCode(a, b, n);
+  };
+  TOmfWalk(*this, put).Run(data, size);
+}
+
+int TOmf::LoadOmf() {
+  RequireCpu();
+  std::filesystem::path path = omf::PathFromUtf8(FileName);
+  std::optional<std::string> bytes = omf::ReadFileBytes(path);
+  if (!bytes) return -1;
+  ReadOmfRecords(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  bytes.reset();
+  LoadSources(omf::PathToUtf8(path.parent_path()));
+  return 0;
+}
+
+}  // namespace wb51

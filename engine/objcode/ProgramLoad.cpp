@@ -1,0 +1,152 @@
+// Loading a program file into the target: dispatch by extension, Intel HEX
+// and raw binary images. The OMF-51 reader is in OmfReader.cpp.
+#include <algorithm>
+#include <system_error>
+
+#include "common/HexText.h"
+#include "common/Host.h"
+#include "objcode/FileBytes.h"
+#include "objcode/Omf.h"
+#include "target/Cpu.h"
+
+namespace wb51 {
+
+namespace {
+
+std::string UpperExtension(const std::string& fileName) {
+  // Only the last path component can hold the extension.
+  size_t slash = fileName.find_last_of("/\\");
+  size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = fileName.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+std::string_view Field(std::string_view line, size_t pos1, size_t count) {
+  // 1-based position; characters past the end of the line are simply absent.
+  if (pos1 - 1 >= line.size()) return {};
+  return line.substr(pos1 - 1, count);
+}
+
+}  // namespace
+
+int TOmf::LoadFile(const std::string& fileName) {
+  RequireCpu();
+  if (BeforeClear) BeforeClear();
+  Clear();
+  FileName = fileName;
+  std::string ext = UpperExtension(fileName);
+  int result;
+  if (ext == ".HEX") {
+    result = LoadHex();
+  } else if (ext == ".BIN") {
+    result = LoadBin();
+  } else if (ext == ".OMF" || ext == ".O" || ext == ".OBJ") {
+    result = LoadOmf();
+    if (result == 0) FillLineAddrs();
+  } else {
+    RequireHost().ShowMessage("文件类型没有定义");
+    return -1;
+  }
+  if (result == 0) Cpu->PC = CodeBegin;
+  return result;
+}
+
+// Intel HEX with 16-bit addresses. Every record is read from its fixed
+// positions (a line not starting with ':' too); a line starting ":00" or an
+// end-of-file record ends the reading. Data never lands outside the 64 KB
+// image:
+//  - only the bytes whose two digits are present in the line are loaded;
+//  - bytes whose address, with an extended segment or linear address
+//    record's base, lies above FFFFH are dropped (not wrapped);
+//  - extended address and start address records carry no data;
+//  - a line that loads no bytes (an empty line, say) leaves the code range
+//    alone.
+// Lines end at CR, LF or CR LF; 1AH ends the file.
+void TOmf::ReadHexText(const uint8_t* data, size_t size) {
+  TCPU& cpu = RequireCpu();
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (size_t eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
+  uint32_t base = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(i, end - i);
+    i = end;
+    if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+
+    if (line.substr(0, 3) == ":00") return;
+    uint32_t count = HexToInt(Field(line, 2, 2));
+    uint32_t address = HexToInt(Field(line, 4, 4));
+    uint32_t type = HexToInt(Field(line, 8, 2));
+    switch (type) {
+      case 0x00:
+        break;
+      case 0x01:
+        return;
+      case 0x02:
+        base = HexToInt(Field(line, 10, 4)) << 4;
+        continue;
+      case 0x04:
+        base = HexToInt(Field(line, 10, 4)) << 16;
+        continue;
+      default:
+        continue;
+    }
+    size_t present = line.size() > 9 ? (line.size() - 9) / 2 : 0;
+    uint32_t first = base + address;
+    if (first > 0xFFFF) continue;
+    uint32_t n = std::min<uint32_t>({count, static_cast<uint32_t>(present), 0x10000 - first});
+    if (n == 0) continue;
+    for (uint32_t k = 0; k < n; ++k)
+      cpu.Code[first + k] = static_cast<uint8_t>(HexToInt(Field(line, 10 + 2 * k, 2)));
+    uint16_t last = static_cast<uint16_t>(first + n - 1);
+    if (first < CodeBegin) CodeBegin = static_cast<uint16_t>(first);
+    if (last > CodeEnd) CodeEnd = last;
+    if (cpu.Writer) cpu.Writer->WriteCodeRange(static_cast<uint16_t>(first), static_cast<uint16_t>(n));
+  }
+}
+
+int TOmf::LoadHex() {
+  RequireCpu();
+  std::optional<std::string> text = omf::ReadFileBytes(omf::PathFromUtf8(FileName));
+  if (!text) throw TFileError("不能打开文件：" + FileName, FileName);
+  ReadHexText(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+  return 0;
+}
+
+int TOmf::LoadBin() {
+  TCPU& cpu = RequireCpu();
+  std::optional<uint32_t> start = RequireHost().AskNumber("输入数据", 0);
+  if (!start) return 0;
+  std::filesystem::path path = omf::PathFromUtf8(FileName);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return -1;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return -1;
+  // The image must end below FFFFH: start + size <= 65535.
+  if (*start > 0xFFFF || size > 0xFFFF - *start) {
+    Host->ShowMessage("文件太大，不能装入");
+    return -1;
+  }
+  std::optional<std::string> bytes = omf::ReadFileBytes(path);
+  if (!bytes) return -1;
+  // The file may have changed since its size was taken.
+  if (bytes->size() > 0xFFFF - *start) {
+    Host->ShowMessage("文件太大，不能装入");
+    return -1;
+  }
+  auto s = static_cast<uint16_t>(*start);
+  auto n = static_cast<uint16_t>(bytes->size());
+  if (n == 0) return 0;  // an empty image loads nothing and sets no range
+  std::copy(bytes->begin(), bytes->end(), cpu.Code + s);
+  if (cpu.Writer) cpu.Writer->WriteCodeRange(s, n);
+  CodeBegin = s;
+  CodeEnd = static_cast<uint16_t>(s + n - 1);
+  return 0;
+}
+
+}  // namespace wb51

@@ -1,0 +1,183 @@
+// Loading the source text of each module after the record walk: C sources
+// as plain text lines, assembler modules from their listing file (which
+// also gives their line table), then collapsing of duplicate line addresses.
+#include <algorithm>
+#include <system_error>
+
+#include "common/HexText.h"
+#include "objcode/FileBytes.h"
+#include "objcode/Omf.h"
+
+namespace wb51 {
+
+namespace omf {
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      lines.emplace_back(text, start, i - start);
+      i += (ch == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines.emplace_back(text, start, n - start);
+  return lines;
+}
+
+namespace {
+
+bool IsListingHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// Five characters, each but the last a blank or a digit, the last a digit.
+bool IsLineNumberField(const std::string& s, size_t pos) {
+  for (size_t k = 0; k < 5; ++k) {
+    char c = s[pos + k];
+    bool digit = c >= '0' && c <= '9';
+    if (k == 4 ? !digit : !(digit || c == ' ')) return false;
+  }
+  return true;
+}
+
+// One text line of a listing (it may still hold line feeds).
+void ParseListingLine(std::string s, std::vector<std::string>& sourceLines, TLongIntList& lines) {
+  for (;;) {
+    // Positions in the comments are 1-based; indexes are 0-based.
+    if (s.size() < 28) return;
+    if (!IsLineNumberField(s, 19)) return;  // positions 20-24
+    if (s[16] != '=') {                      // position 17
+      std::string text = s.size() > 29 ? s.substr(29) : std::string();
+      if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
+      sourceLines.push_back(std::move(text));
+      bool hasAddress = std::all_of(s.begin(), s.begin() + 4, IsListingHexDigit) &&
+                        IsListingHexDigit(s[5]) && IsListingHexDigit(s[6]);
+      lines.Add(hasAddress ? static_cast<int32_t>(HexToInt(std::string_view(s).substr(0, 4))) : -1);
+    }
+    auto lf = s.find('\n');
+    if (lf == std::string::npos) return;
+    s.erase(0, lf + 1);
+  }
+}
+
+}  // namespace
+
+void ParseListing(const std::string& text, std::vector<std::string>& sourceLines, TLongIntList& lines) {
+  // A listing line ends at a carriage return (CR LF is one line end); a line
+  // feed alone stays inside the line; 1AH ends the file.
+  size_t end = text.find('\x1A');
+  if (end == std::string::npos) end = text.size();
+  size_t start = 0, i = 0;
+  while (i < end) {
+    if (text[i] == '\r') {
+      ParseListingLine(text.substr(start, i - start), sourceLines, lines);
+      i += (i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < end) ParseListingLine(text.substr(start, end - start), sourceLines, lines);
+}
+
+void CollapseDuplicateLines(TLongIntList& lines) {
+  // Walking backwards, 'next' is the address of the next line that has
+  // code; the original forward rule compares every line with that value.
+  int32_t next = -1;
+  for (int i = lines.Count() - 1; i >= 0; --i) {
+    int32_t a = lines[i];
+    if (a == -1) continue;
+    if (a == next)
+      lines.Set(i, -1);
+    else
+      next = a;
+  }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// A file in dir whose name matches name ignoring ASCII case (DOS tool
+// chains write names in upper case).
+std::optional<fs::path> FindIgnoringCase(const fs::path& dir, const std::string& name) {
+  auto lower = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  std::string wanted = lower(name);
+  std::error_code ec;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) return std::nullopt;
+  for (const auto& entry : it) {
+    if (lower(entry.path().filename().string()) == wanted && IsFile(entry.path())) return entry.path();
+  }
+  return std::nullopt;
+}
+
+// The file a module's source name refers to. The name is tried as given
+// (relative names against the current directory, as the tool chain wrote
+// them), then beside the object file. Off Windows, back slashes are
+// directory separators and the file name's case may differ.
+std::optional<fs::path> LocateSource(const std::string& sourceName, const std::string& objectDir) {
+  std::string name = sourceName;
+#ifndef _WIN32
+  std::replace(name.begin(), name.end(), '\\', '/');
+  // A drive-letter path from a DOS tool chain: only its file name can be used.
+  if (name.size() >= 2 && name[1] == ':') name = fs::path(name.substr(2)).filename().string();
+#endif
+  fs::path given(name);
+  std::vector<fs::path> candidates{given};
+  fs::path dir = PathFromUtf8(objectDir);
+  if (given.is_relative()) candidates.push_back(dir / given);
+  candidates.push_back(dir / given.filename());
+  for (const fs::path& c : candidates)
+    if (IsFile(c)) return c;
+#ifndef _WIN32
+  for (const fs::path& c : candidates)
+    if (auto found = FindIgnoringCase(c.parent_path(), c.filename().string())) return found;
+#endif
+  return std::nullopt;
+}
+
+std::string ReadSource(const std::string& sourceName, const std::string& objectDir) {
+  std::optional<fs::path> path = LocateSource(sourceName, objectDir);
+  std::optional<std::string> text = path ? ReadFileBytes(*path) : std::nullopt;
+  if (!text) throw TFileError("不能打开文件：" + sourceName, sourceName);
+  return *text;
+}
+
+}  // namespace
+}  // namespace omf
+
+void TOmf::LoadSources(const std::string& objectDir) {
+  for (const auto& module : Modules) {
+    switch (module->SourceType) {
+      case stC:
+        module->SourceLines = omf::SplitTextLines(omf::ReadSource(module->SourceName, objectDir));
+        break;
+      case stASM: {
+        std::string text = omf::ReadSource(module->SourceName, objectDir);
+        module->Lines.Clear();
+        module->SourceLines.clear();
+        omf::ParseListing(text, module->SourceLines, module->Lines);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  for (const auto& module : Modules) omf::CollapseDuplicateLines(module->Lines);
+}
+
+}  // namespace wb51
