@@ -1,0 +1,283 @@
+#include "build/Option.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "build/AtomicFile.h"
+#include "build/GbkText.h"
+#include "build/PathNames.h"
+#include "build/TaggedRecords.h"
+#include "target/Cpu.h"
+
+namespace wb51 {
+
+namespace {
+
+// Offsets of the fixed block.
+namespace off {
+constexpr size_t Magic = 0, Emulator = 4, AsmRegisterBank = 10, CRegisterBank = 11, CMemoryModel = 12,
+                 COptimize = 13, RegisterWindow = 14, Memory1Window = 30, Memory2Window = 46, DebugWindow = 62,
+                 StackWindow = 78, VariableWindow = 94, MessageWindow = 110, ViewOpen = 126, MainWindow = 132,
+                 FontColor = 148, FontHeight = 152, FontName = 156, FontPitch = 189, FontSize = 190,
+                 FontStyle = 194, DelayTime = 195, CmdShow = 196, Reserved = 197;
+}
+constexpr size_t FontNameMax = 32;
+constexpr size_t RegisterDefSize = 14;
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+int32_t GetS32(const std::string& b, size_t at) { return static_cast<int32_t>(Get32(b, at)); }
+uint8_t Get8(const std::string& b, size_t at) { return static_cast<uint8_t>(b[at]); }
+
+void PutPlacement(std::string& b, size_t at, const TWindowPlacement& p) {
+  Put32(b, at, static_cast<uint32_t>(p.Left));
+  Put32(b, at + 4, static_cast<uint32_t>(p.Top));
+  Put32(b, at + 8, static_cast<uint32_t>(p.Width));
+  Put32(b, at + 12, static_cast<uint32_t>(p.Height));
+}
+TWindowPlacement GetPlacement(const std::string& b, size_t at) {
+  return {GetS32(b, at), GetS32(b, at + 4), GetS32(b, at + 8), GetS32(b, at + 12)};
+}
+
+// Texts of the file written by the Windows program are in its ANSI code
+// page; texts this program writes are UTF-8. Accept both.
+std::string TextFromFile(const std::string& bytes) { return IsValidUtf8(bytes) ? bytes : GbkToUtf8(bytes); }
+
+std::string EncodeRegisterDef(const TRegisterDef& def) {
+  std::string rec(RegisterDefSize, '\0');
+  std::string_view name = CutGbk(Utf8ToGbk(def.Name), TRegisterDef::MaxNameLength);
+  rec[0] = static_cast<char>(name.size());
+  std::memcpy(rec.data() + 1, name.data(), name.size());
+  rec[10] = static_cast<char>(def.IsPair);
+  rec[11] = static_cast<char>(def.HighAddr);
+  rec[12] = static_cast<char>(def.Addr);
+  rec[13] = static_cast<char>(def.Visible);
+  return rec;
+}
+
+TRegisterDef DecodeRegisterDef(const std::string& rec) {
+  TRegisterDef def;
+  size_t len = std::min<size_t>(static_cast<unsigned char>(rec[0]), TRegisterDef::MaxNameLength);
+  def.Name = GbkToUtf8(std::string_view(rec).substr(1, len));
+  def.IsPair = Get8(rec, 10);
+  def.HighAddr = Get8(rec, 11);
+  def.Addr = Get8(rec, 12);
+  def.Visible = Get8(rec, 13);
+  return def;
+}
+
+}  // namespace
+
+TOption::TOption(std::string fileName, TCPU* live, TCPU* previous)
+    : FileName(std::move(fileName)), Live(live), Previous(previous) {
+  SetFieldDefaults();
+}
+
+std::string TOption::DefaultBinPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\BIN";
+#else
+  return "/opt/omf51/bin";
+#endif
+}
+std::string TOption::DefaultIncPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\INC";
+#else
+  return "/opt/omf51/inc";
+#endif
+}
+std::string TOption::DefaultLibPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\LIB";
+#else
+  return "/opt/omf51/lib";
+#endif
+}
+
+void TOption::SetFieldDefaults() {
+  Emulator = TEmulatorSettings{};
+  AsmRegisterBank = 0;
+  CRegisterBank = 0;
+  CMemoryModel = 0;
+  COptimize = 5;
+  RegisterWindow = {4, 2, 105, 243};
+  Memory1Window = {205, 250, 478, 171};
+  Memory2Window = {205, 250, 478, 171};
+  DebugWindow = {205, 2, 478, 244};
+  StackWindow = {10, 10, 300, 280};
+  VariableWindow = {4, 250, 198, 171};
+  MessageWindow = {5, 293, 524, 157};
+  ViewOpen = {1, 0, 0, 1, 0, 0};
+  MainWindow = {0, 0, 640, 480};
+  EditorFont = TEditorFont{};
+  DelayTime = 1;
+  CmdShow = 0;
+  Reserved.fill(0);
+  AsmOther.clear();
+  COther.clear();
+  LinkOther = "ramsize(256)";
+  LibNames.clear();
+  BinPath = DefaultBinPath();
+  IncPath = DefaultIncPath();
+  LibPath = DefaultLibPath();
+}
+
+void TOption::SetDefaults() {
+  SetFieldDefaults();
+  if (Live) Live->LoadDefaultRegisters();
+  if (Previous) Previous->LoadDefaultRegisters();
+}
+
+void TOption::ClearRegisterDefs() {
+  if (Live) Live->RegisterDefs.clear();
+  if (Previous) Previous->RegisterDefs.clear();
+}
+
+std::string TOption::Serialize(const std::string& workingDir) const {
+  std::string b(FixedBlockSize, '\0');
+  Put32(b, off::Magic, Magic);
+  const uint8_t emulator[6] = {Emulator.CpuType, Emulator.Rom, Emulator.Ram,
+                               Emulator.P36,     Emulator.P37, Emulator.PortChoice};
+  std::memcpy(b.data() + off::Emulator, emulator, sizeof emulator);
+  b[off::AsmRegisterBank] = static_cast<char>(AsmRegisterBank);
+  b[off::CRegisterBank] = static_cast<char>(CRegisterBank);
+  b[off::CMemoryModel] = static_cast<char>(CMemoryModel);
+  b[off::COptimize] = static_cast<char>(COptimize);
+  PutPlacement(b, off::RegisterWindow, RegisterWindow);
+  PutPlacement(b, off::Memory1Window, Memory1Window);
+  PutPlacement(b, off::Memory2Window, Memory2Window);
+  PutPlacement(b, off::DebugWindow, DebugWindow);
+  PutPlacement(b, off::StackWindow, StackWindow);
+  PutPlacement(b, off::VariableWindow, VariableWindow);
+  PutPlacement(b, off::MessageWindow, MessageWindow);
+  for (size_t i = 0; i < ViewOpen.size(); ++i) b[off::ViewOpen + i] = static_cast<char>(ViewOpen[i]);
+  PutPlacement(b, off::MainWindow, MainWindow);
+  Put32(b, off::FontColor, static_cast<uint32_t>(EditorFont.Color));
+  Put32(b, off::FontHeight, static_cast<uint32_t>(EditorFont.Height));
+  std::string_view name = CutGbk(Utf8ToGbk(EditorFont.Name), FontNameMax);
+  b[off::FontName] = static_cast<char>(name.size());
+  std::memcpy(b.data() + off::FontName + 1, name.data(), name.size());
+  b[off::FontPitch] = static_cast<char>(EditorFont.Pitch);
+  Put32(b, off::FontSize, static_cast<uint32_t>(EditorFont.Size));
+  b[off::FontStyle] = static_cast<char>(EditorFont.Style);
+  b[off::DelayTime] = static_cast<char>(DelayTime);
+  b[off::CmdShow] = static_cast<char>(CmdShow);
+  std::memcpy(b.data() + off::Reserved, Reserved.data(), Reserved.size());
+
+  if (Live)
+    for (const TRegisterDef& def : Live->RegisterDefs)
+      AppendTaggedRecord(b, optiontag::RegisterDef, EncodeRegisterDef(def), false);
+  AppendTaggedRecord(b, optiontag::AsmOther, AsmOther);
+  AppendTaggedRecord(b, optiontag::COther, COther);
+  AppendTaggedRecord(b, optiontag::LinkOther, LinkOther);
+  for (const std::string& lib : LibNames) AppendTaggedRecord(b, optiontag::LibName, lib);
+  AppendTaggedRecord(b, optiontag::BinPath, BinPath);
+  AppendTaggedRecord(b, optiontag::IncPath, IncPath);
+  AppendTaggedRecord(b, optiontag::LibPath, LibPath);
+  AppendTaggedRecord(b, optiontag::WorkingDir, workingDir);
+  return b;
+}
+
+void TOption::Deserialize(const std::string& b) {
+  if (b.size() < FixedBlockSize) return;
+  Emulator.CpuType = Get8(b, off::Emulator);
+  Emulator.Rom = Get8(b, off::Emulator + 1);
+  Emulator.Ram = Get8(b, off::Emulator + 2);
+  Emulator.P36 = Get8(b, off::Emulator + 3);
+  Emulator.P37 = Get8(b, off::Emulator + 4);
+  Emulator.PortChoice = Get8(b, off::Emulator + 5);
+  AsmRegisterBank = Get8(b, off::AsmRegisterBank);
+  CRegisterBank = Get8(b, off::CRegisterBank);
+  CMemoryModel = Get8(b, off::CMemoryModel);
+  COptimize = Get8(b, off::COptimize);
+  RegisterWindow = GetPlacement(b, off::RegisterWindow);
+  Memory1Window = GetPlacement(b, off::Memory1Window);
+  Memory2Window = GetPlacement(b, off::Memory2Window);
+  DebugWindow = GetPlacement(b, off::DebugWindow);
+  StackWindow = GetPlacement(b, off::StackWindow);
+  VariableWindow = GetPlacement(b, off::VariableWindow);
+  MessageWindow = GetPlacement(b, off::MessageWindow);
+  for (size_t i = 0; i < ViewOpen.size(); ++i) ViewOpen[i] = Get8(b, off::ViewOpen + i);
+  MainWindow = GetPlacement(b, off::MainWindow);
+  EditorFont.Color = GetS32(b, off::FontColor);
+  EditorFont.Height = GetS32(b, off::FontHeight);
+  size_t nameLength = std::min<size_t>(Get8(b, off::FontName), FontNameMax);
+  EditorFont.Name = GbkToUtf8(std::string_view(b).substr(off::FontName + 1, nameLength));
+  EditorFont.Pitch = Get8(b, off::FontPitch);
+  EditorFont.Size = GetS32(b, off::FontSize);
+  EditorFont.Style = Get8(b, off::FontStyle);
+  DelayTime = Get8(b, off::DelayTime);
+  CmdShow = Get8(b, off::CmdShow);
+  std::memcpy(Reserved.data(), b.data() + off::Reserved, Reserved.size());
+
+  // The texts and lists hold exactly what the records say: a text the file
+  // does not carry (an empty one is never written) stays empty.
+  AsmOther.clear();
+  COther.clear();
+  LinkOther.clear();
+  LibNames.clear();
+  BinPath.clear();
+  IncPath.clear();
+  LibPath.clear();
+  ClearRegisterDefs();
+
+  TTaggedRecordReader reader(b, FixedBlockSize);
+  while (auto rec = reader.Next()) {
+    switch (rec->Tag) {
+      case optiontag::AsmOther: AsmOther = TextFromFile(rec->Text); break;
+      case optiontag::COther: COther = TextFromFile(rec->Text); break;
+      case optiontag::LinkOther: LinkOther = TextFromFile(rec->Text); break;
+      case optiontag::LibName: LibNames.push_back(TextFromFile(rec->Text)); break;
+      case optiontag::BinPath: BinPath = TextFromFile(rec->Text); break;
+      case optiontag::IncPath: IncPath = TextFromFile(rec->Text); break;
+      case optiontag::LibPath: LibPath = TextFromFile(rec->Text); break;
+      case optiontag::WorkingDir:
+        WorkingDirectory = TextFromFile(rec->Text);
+        if (ApplyWorkingDirectory) {
+          std::error_code ec;
+          std::filesystem::current_path(PathFromUtf8(WorkingDirectory), ec);
+        }
+        break;
+      case optiontag::RegisterDef:
+        // A definition record shorter than a definition carries no usable
+        // register; it is skipped.
+        if (rec->Text.size() >= RegisterDefSize) {
+          TRegisterDef def = DecodeRegisterDef(rec->Text);
+          if (Live) Live->RegisterDefs.push_back(def);
+          if (Previous) Previous->RegisterDefs.push_back(def);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+int TOption::Load() {
+  std::optional<std::string> bytes = ReadWholeFile(FileName);
+  if (!bytes || bytes->size() < FixedBlockSize) {
+    SetDefaults();
+    return -1;
+  }
+  Deserialize(*bytes);
+  if (Get32(*bytes, off::Magic) != Magic) SetDefaults();
+  return 0;
+}
+
+bool TOption::Save(const std::string& workingDir) const {
+  std::string dir = workingDir;
+  if (dir.empty()) {
+    std::error_code ec;
+    dir = PathToUtf8(std::filesystem::current_path(ec));
+  }
+  return WriteFileAtomically(FileName, Serialize(dir));
+}
+
+}  // namespace wb51

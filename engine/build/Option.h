@@ -1,0 +1,145 @@
+#pragma once
+// The workbench's one settings object and its desktop file "kpx51m.dsk":
+// emulator mode and port choice, tool options and directories, window
+// placements and open flags, the editor font and (through the two target
+// images) the register definitions.
+//
+// File form: a fixed block of 208 bytes (little-endian numbers, magic
+// 5102000CH at offset 0), then tagged records: tag byte, 16-bit length,
+// that many bytes of text. Path and option texts are kept as UTF-8 bytes;
+// the editor font name is stored as GBK.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/EmulatorSettings.h"
+
+namespace wb51 {
+
+class TCPU;
+
+struct TWindowPlacement {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool operator==(const TWindowPlacement&) const = default;
+};
+
+struct TEditorFont {
+  int32_t Color = 0;
+  int32_t Height = -15;
+  std::string Name = "宋体";  // UTF-8; at most 32 bytes once converted to GBK
+  uint8_t Pitch = 0;
+  int32_t Size = 11;
+  uint8_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+  bool operator==(const TEditorFont&) const = default;
+};
+
+// Record tags of the desktop file.
+namespace optiontag {
+constexpr uint8_t AsmOther = 0, COther = 1, LinkOther = 2, LibName = 3, BinPath = 4, IncPath = 5, LibPath = 6,
+                  WorkingDir = 7, RegisterDef = 8;
+}
+
+class TOption {
+ public:
+  static constexpr uint32_t Magic = 0x5102000C;
+  static constexpr size_t FixedBlockSize = 208;
+  static constexpr const char* DefaultFileName = "kpx51m.dsk";
+
+  // View-window kinds that have an open-at-exit flag (kinds 0..5 of the
+  // main window's view slots).
+  enum TViewFlag { RegisterView = 0, Memory1View, Memory2View, DebugView, StackView, VariableView, ViewFlagCount };
+
+  // fileName: full path of the desktop file. live/previous: the two target
+  // images whose register definitions the file carries; either may be null
+  // (the command-line tools have none).
+  explicit TOption(std::string fileName = {}, TCPU* live = nullptr, TCPU* previous = nullptr);
+
+  std::string FileName;
+  TCPU* Live;
+  TCPU* Previous;
+
+  // --- fixed block ---
+  TEmulatorSettings Emulator;  // CPU type, ROM, RAM, P3.6, P3.7, port choice
+  uint8_t AsmRegisterBank = 0;  // 0..3: "RB(0)".."RB(3)"
+  uint8_t CRegisterBank = 0;    // 0..3
+  uint8_t CMemoryModel = 0;     // 0 "SM", 1 "CP", 2 "LA"
+  uint8_t COptimize = 5;        // 0..5: "OT(0)".."OT(5)"
+  TWindowPlacement RegisterWindow{4, 2, 105, 243};
+  TWindowPlacement Memory1Window{205, 250, 478, 171};
+  TWindowPlacement Memory2Window{205, 250, 478, 171};
+  TWindowPlacement DebugWindow{205, 2, 478, 244};
+  TWindowPlacement StackWindow{10, 10, 300, 280};
+  TWindowPlacement VariableWindow{4, 250, 198, 171};
+  TWindowPlacement MessageWindow{5, 293, 524, 157};
+  std::array<uint8_t, ViewFlagCount> ViewOpen{1, 0, 0, 1, 0, 0};  // open-at-exit flags by view kind
+  TWindowPlacement MainWindow{0, 0, 640, 480};
+  TEditorFont EditorFont;
+  uint8_t DelayTime = 1;  // seconds; kept for the option dialog, not used by the build
+  uint8_t CmdShow = 0;    // build console: 0 hidden, 1 normal, 2 minimised, 3 maximised
+  std::array<uint8_t, 11> Reserved{};  // offsets 197..207, kept as read
+
+  // --- tagged records ---
+  std::string AsmOther;
+  std::string COther;
+  std::string LinkOther = "ramsize(256)";
+  std::vector<std::string> LibNames;
+  std::string BinPath;
+  std::string IncPath;
+  std::string LibPath;
+
+  // Tag 7: the last working directory read from the file. When
+  // ApplyWorkingDirectory is set (the default), Load also makes it the
+  // current directory, ignoring a failure.
+  std::string WorkingDirectory;
+  bool ApplyWorkingDirectory = true;
+
+  // Every field to its default, AsmOther/COther/LibNames emptied, and the
+  // built-in register definitions in both target images.
+  void SetDefaults();
+
+  // Reads FileName. 0 when the file was read (a foreign magic still gives
+  // the defaults), -1 when it could not be opened or is shorter than the
+  // fixed block (then the defaults are applied). Records are applied as
+  // they come; a record cut short by the end of the file ends the reading.
+  int Load();
+
+  // Writes FileName: the fixed block, the register definitions of the live
+  // image, then the string records, with workingDir as tag 7 (the current
+  // directory when empty). The file is written to a temporary file in the
+  // same directory and renamed over the old one, so a failure never leaves
+  // a truncated file. False when it could not be written.
+  bool Save(const std::string& workingDir = {}) const;
+
+  // The whole file as bytes, and reading it back from bytes (what Load and
+  // Save do around the file access).
+  std::string Serialize(const std::string& workingDir) const;
+  void Deserialize(const std::string& bytes);  // bytes.size() >= FixedBlockSize
+
+  // Tool option words; out-of-range values give the default word.
+  std::string AsmRegisterBankWord() const;
+  std::string CRegisterBankWord() const;
+  std::string CMemoryModelWord() const;
+  std::string COptimizeWord() const;
+
+  // Tool command lines (build driver). Paths containing a blank are quoted.
+  // CompileLine returns an empty text for a source that is neither ".ASM"
+  // nor ".C" (compared upper-cased).
+  std::string CompileLine(const std::string& source) const;
+  std::string LinkLine(const std::string& target, const std::vector<std::string>& sources) const;
+  std::string HexLine(const std::string& target) const;
+
+  // Platform defaults of the three tool directories.
+  static std::string DefaultBinPath();
+  static std::string DefaultIncPath();
+  static std::string DefaultLibPath();
+
+ private:
+  void SetFieldDefaults();
+  void ClearRegisterDefs();
+};
+
+}  // namespace wb51
