@@ -1,0 +1,99 @@
+// wb51 run: loads a program into a freshly reset image, runs it on the
+// instruction simulator and prints the final machine state.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Args.h"
+#include "Command.h"
+#include "ImageLoad.h"
+#include "target/Simulator.h"
+
+namespace wb51::cli {
+
+namespace {
+
+constexpr uint64_t DefaultSteps = 1000000;
+
+void AppendRow(std::string& out, const char* label, const char* address, const uint8_t* bytes) {
+  char text[8];
+  out += label;
+  out += ' ';
+  out += address;
+  for (int k = 0; k < 16; ++k) {
+    std::snprintf(text, sizeof text, " %.2X", bytes[k]);
+    out += text;
+  }
+  out += '\n';
+}
+
+std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint16_t>> xdata, uint64_t steps) {
+  std::string out;
+  char text[64];
+  std::snprintf(text, sizeof text, "PC %.4X\nA %.2X\nB %.2X\nPSW %.2X\nSP %.2X\nDPTR %.4X\nR", cpu.PC,
+                cpu.Sfr(sfr::ACC), cpu.Sfr(sfr::B), cpu.Sfr(sfr::PSW), cpu.Sfr(sfr::SP), cpu.GetDPTR());
+  out += text;
+  const unsigned bank = cpu.Sfr(sfr::PSW) & 0x18u;
+  for (unsigned n = 0; n < 8; ++n) {
+    std::snprintf(text, sizeof text, " %.2X", cpu.IRam[bank + n]);
+    out += text;
+  }
+  out += '\n';
+  for (unsigned row = 0; row < 256; row += 16) {
+    std::snprintf(text, sizeof text, "%.2X", row);
+    AppendRow(out, "IRAM", text, cpu.IRam + row);
+  }
+  for (unsigned row = 0; row < 128; row += 16) {
+    std::snprintf(text, sizeof text, "%.2X", 0x80 + row);
+    AppendRow(out, "SFR", text, cpu.SFR + row);
+  }
+  if (xdata) {
+    // Whole 16-byte rows covering the requested range.
+    for (uint32_t row = xdata->first & 0xFFF0u; row <= xdata->second; row += 16) {
+      std::snprintf(text, sizeof text, "%.4X", static_cast<unsigned>(row));
+      AppendRow(out, "XDATA", text, cpu.XData + row);
+    }
+  }
+  out += "STEPS " + std::to_string(steps) + "\n";
+  return out;
+}
+
+int RunRun(const std::vector<std::string>& argv) {
+  auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "wb51 run: %s\n", message.c_str());
+    return ExitUsage;
+  };
+  TArgs args;
+  std::string error;
+  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata"}, error)) return fail(error);
+  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument");
+
+  std::optional<uint16_t> at, pc, until;
+  std::optional<uint64_t> steps;
+  std::optional<std::pair<uint16_t, uint16_t>> xdata;
+  if (!args.Address("at", at, error) || !args.Address("pc", pc, error) || !args.Address("until", until, error) ||
+      !args.Count("steps", steps, error) || !args.AddressRange("xdata", xdata, error))
+    return fail(error);
+
+  // A fresh image is the reset state: PC 0, all memories and SFRs 0; SP 07H.
+  auto cpu = std::make_unique<TCPU>();
+  cpu->Sfr(sfr::SP) = 0x07;
+  TLoadedRange range;
+  if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return fail(error);
+  cpu->PC = pc.value_or(range.Start);
+
+  const uint64_t executed =
+      SimulateInstructions(*cpu, steps.value_or(DefaultSteps), until ? static_cast<int32_t>(*until) : -1);
+
+  const std::string state = FormatState(*cpu, xdata, executed);
+  std::fwrite(state.data(), 1, state.size(), stdout);
+  return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
+}
+
+const TCommandRegistrar Registrar({"run",
+                                   "run FILE [--at ADDR] [--pc ADDR] [--steps N] [--until ADDR] [--xdata FROM:TO]",
+                                   RunRun});
+
+}  // namespace
+
+}  // namespace wb51::cli
