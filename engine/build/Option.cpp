@@ -52,7 +52,8 @@ std::string TextFromFile(const std::string& bytes) { return IsValidUtf8(bytes) ?
 
 std::string EncodeRegisterDef(const TRegisterDef& def) {
   std::string rec(RegisterDefSize, '\0');
-  std::string_view name = CutGbk(Utf8ToGbk(def.Name), TRegisterDef::MaxNameLength);
+  const std::string gbk = Utf8ToGbk(def.Name);
+  std::string_view name = CutGbk(gbk, TRegisterDef::MaxNameLength);
   rec[0] = static_cast<char>(name.size());
   std::memcpy(rec.data() + 1, name.data(), name.size());
   rec[10] = static_cast<char>(def.IsPair);
@@ -162,7 +163,8 @@ std::string TOption::Serialize(const std::string& workingDir) const {
   PutPlacement(b, off::MainWindow, MainWindow);
   Put32(b, off::FontColor, static_cast<uint32_t>(EditorFont.Color));
   Put32(b, off::FontHeight, static_cast<uint32_t>(EditorFont.Height));
-  std::string_view name = CutGbk(Utf8ToGbk(EditorFont.Name), FontNameMax);
+  const std::string gbkName = Utf8ToGbk(EditorFont.Name);
+  std::string_view name = CutGbk(gbkName, FontNameMax);
   b[off::FontName] = static_cast<char>(name.size());
   std::memcpy(b.data() + off::FontName + 1, name.data(), name.size());
   b[off::FontPitch] = static_cast<char>(EditorFont.Pitch);
