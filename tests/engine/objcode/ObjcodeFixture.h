@@ -1,0 +1,90 @@
+#pragma once
+// Shared pieces of the object-code tests: a target image with a recording
+// writer, a scripted host, and a scratch directory for fixture files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
+#include "common/Host.h"
+#include "objcode/Omf.h"
+#include "support/OmfWriter.h"
+#include "target/Cpu.h"
+
+namespace wb51::test {
+
+class TRecordingWriter : public ITargetWriter {
+ public:
+  std::vector<std::pair<uint16_t, uint16_t>> CodeRanges;
+  bool WriteSfr(uint8_t) override { return true; }
+  bool WriteIRamRange(uint8_t, uint16_t) override { return true; }
+  bool WriteCodeRange(uint16_t address, uint16_t length) override {
+    CodeRanges.emplace_back(address, length);
+    return true;
+  }
+};
+
+class TScriptedHost : public IHost {
+ public:
+  std::vector<std::string> Messages;
+  std::optional<uint32_t> Number;  // the answer to AskNumber; nullopt = cancel
+  std::vector<std::pair<std::string, uint32_t>> NumberQuestions;
+
+  void ProcessMessages() override {}
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  bool AskYesNo(const std::string&) override { return false; }
+  TAnswer AskYesNoCancel(const std::string&) override { return TAnswer::Cancel; }
+  std::optional<uint32_t> AskNumber(const std::string& caption, uint32_t initial) override {
+    NumberQuestions.emplace_back(caption, initial);
+    return Number;
+  }
+  void GaugeSetMax(int) override {}
+  void GaugeSetPos(int) override {}
+};
+
+class ObjcodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("wb51-objcode-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    cpu_.Writer = &writer_;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+  std::string WriteFile(const std::string& name, const std::string& content) const {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+    return PathOf(name);
+  }
+  std::string WriteOmf(const std::string& name, const TOmfWriter& w) const {
+    w.Save(PathOf(name));
+    return PathOf(name);
+  }
+  // Loads an object built by w (through LoadFile, as the workbench does).
+  int LoadOmf(const TOmfWriter& w, const std::string& name = "prog.omf") {
+    return omf_.LoadFile(WriteOmf(name, w));
+  }
+  const TDefModuleInfo& Module(size_t i) const { return *omf_.Modules.at(i); }
+  static std::vector<int32_t> LinesOf(const TDefModuleInfo& m) { return m.Lines.Items(); }
+
+  std::filesystem::path dir_;
+  TCPU cpu_;
+  TRecordingWriter writer_;
+  TScriptedHost host_;
+  TOmf omf_{cpu_, host_};
+};
+
+}  // namespace wb51::test

@@ -1,0 +1,51 @@
+// Feeds every file of the fuzz corpus (and every crash input kept as a
+// regression case) to the loaders, built with the normal compiler, so the
+// cases the fuzzers found stay covered by the ordinary test run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "LoaderTargets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<fs::path> CorpusFiles(const char* sub) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(fs::path(WB51_FUZZ_CORPUS) / sub))
+    if (e.is_regular_file()) files.push_back(e.path());
+  return files;
+}
+
+std::vector<uint8_t> Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(FuzzCorpusReplay, OmfCorpusLoadsWithoutFault) {
+  auto files = CorpusFiles("omf");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    auto bytes = Read(f);
+    wb51::fuzz::LoadOmfBytes(bytes.data(), bytes.size());
+    wb51::fuzz::LoadTextBytes(bytes.data(), bytes.size());
+  }
+}
+
+TEST(FuzzCorpusReplay, TextCorpusLoadsWithoutFault) {
+  auto files = CorpusFiles("hex");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    auto bytes = Read(f);
+    wb51::fuzz::LoadTextBytes(bytes.data(), bytes.size());
+    wb51::fuzz::LoadOmfBytes(bytes.data(), bytes.size());
+  }
+}
