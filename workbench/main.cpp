@@ -1,0 +1,50 @@
+// The workbench program: the frame, the port selection at start-up, then
+// the event loop until the frame closes.
+#include <QApplication>
+#include <exception>
+
+#include "platform/AppPaths.h"
+#include "shell/FontFallback.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+// An exception escaping a command shows its message; the workbench goes on.
+class TApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+      ReportException(QString::fromUtf8(error.what()));
+    } catch (...) {
+      ReportException(QStringLiteral("未知错误"));
+    }
+    return false;
+  }
+  wb51::TMainForm* Frame = nullptr;
+
+ private:
+  void ReportException(const QString& text) {
+    if (Frame)
+      Frame->Host().ShowMessage(text.toStdString());
+    else
+      qWarning("%s", qPrintable(text));
+  }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  TApplication app(argc, argv);
+  wb51::InitAppIdentity();
+  wb51::InstallFontFallbacks();
+  wb51::TMainForm frame;
+  app.Frame = &frame;
+  frame.StartUp(wb51::TMainForm::TPortDialog::Ask);
+  frame.show();
+  const int result = app.exec();
+  app.Frame = nullptr;
+  return result;
+}

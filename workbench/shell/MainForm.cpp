@@ -1,0 +1,570 @@
+#include "shell/MainForm.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "build/Option.h"
+#include "build/Project.h"
+#include "link/DlgEmluatorMode.h"
+#include "link/DlgSelectPort.h"
+#include "link/Port.h"
+#include "views/DlgInputNum.h"
+#include "objcode/Omf.h"
+#include "platform/AppPaths.h"
+#include "platform/QtHost.h"
+#if __has_include("platform/QtSerialDevice.h")
+#include "platform/QtSerialDevice.h"
+#define WB51_HAVE_QT_SERIAL 1
+#endif
+#include "shell/DesktopFiles.h"
+#include "shell/ExperimentMenus.h"
+#include "shell/HelpCommands.h"
+#include "shell/RecentFiles.h"
+#include "shell/RecentFilesMenu.h"
+#include "shell/ViewPlaceholders.h"
+#include "shell/WinSrcFile.h"
+#include "shell/WinStack.h"
+
+namespace wb51 {
+
+QString TMainForm::ProductTitle() { return QStringLiteral("Workbench51 8051 仿真调试系统"); }
+
+TMainForm::TMainForm() : TMainForm(TOptions()) {}
+
+TMainForm::TMainForm(const TOptions& options) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(ProductTitle());
+
+  // 1-3: start directory, the settings file's full path, empty recent list
+  // and view slots.
+  StartDirectory = QDir::currentPath();
+  SettingsPath = options.SettingsFile.isEmpty() ? SettingsFilePath(StartDirectory) : options.SettingsFile;
+  IniPath = options.DesktopIniFile.isEmpty() ? wb51::DesktopIniPath(StartDirectory) : options.DesktopIniFile;
+  Recent = std::make_unique<TRecentFiles>();
+
+  if (options.Host) {
+    UserHost = options.Host;
+  } else {
+    OwnHost = std::make_unique<TQtHost>(this);
+    UserHost = OwnHost.get();
+  }
+
+  Area = new QMdiArea(this);
+  Area->setObjectName(QStringLiteral("MdiArea"));
+  Area->setActivationOrder(QMdiArea::CreationOrder);
+  setCentralWidget(Area);
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+  if (OwnHost) {
+    OwnHost->SetTitle(ProductTitle());
+    OwnHost->SetGauge(Gauge);
+  }
+
+  // 5: the shared objects, in this order.
+  CpuImage = std::make_unique<TCPU>();
+  Previous = std::make_unique<TCPU>();
+  Options = std::make_unique<TOption>(SettingsPath.toStdString(), CpuImage.get(), Previous.get());
+  Options->Load();
+  CurrentProject = std::make_unique<TProject>();
+  CurrentProject->AddRecentFile = [this](const std::string& path) { AddRecentFile(QString::fromStdString(path)); };
+  ISerialDevice* device = options.Device;
+  if (!device) {
+#ifdef WB51_HAVE_QT_SERIAL
+    OwnDevice = std::make_unique<TQtSerialDevice>();
+#else
+    struct TNoDevice : ISerialDevice {
+      bool Open(const std::string&) override { return false; }
+      void Close() override {}
+      bool IsOpen() const override { return false; }
+      void Purge() override {}
+      bool Write(const uint8_t*, size_t) override { return false; }
+      int Read(uint8_t*, size_t) override { return -1; }
+      int BytesWaiting() override { return -1; }
+    };
+    OwnDevice = std::make_unique<TNoDevice>();
+#endif
+    device = OwnDevice.get();
+  }
+  Link = std::make_unique<TPort>(*CpuImage, *UserHost, *device, Options->Emulator);
+  Program = std::make_unique<TOmf>(*CpuImage, *UserHost);
+  Breakpoints = std::make_unique<TLongIntList>();
+
+  CpuImage->Observer = this;
+  Link->CodeBeginProvider = [this] { return Program->CodeBegin; };
+  Link->TargetWasReset = [this] {
+    for (TMdiChild* child : ChildWindows())
+      if (child->ViewKind() == ViewDebug || child->ViewKind() == ViewMemory1 || child->ViewKind() == ViewMemory2)
+        child->RepaintView();
+  };
+  Link->AutoStep.Changed = [this](bool) { RunningChanged(CpuImage->Running); };
+
+  // 6: no automatic stepping; the Stop action follows.
+  Link->AutoStep.Set(false);
+  RunningChanged(false);
+
+  // 7: the main window's bounds from the settings.
+  const TWindowPlacement& place = Options->MainWindow;
+  move(place.Left, place.Top);
+  resize(std::max(place.Width, 200), std::max(place.Height, 150));
+
+  // 8: offline reset of the image.
+  Link->ResetTarget();
+
+  CreateDialogs();
+
+  connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { MergeChildMenus(); });
+  // Update handlers run whenever the event loop is about to wait.
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TMainForm::UpdateActions);
+  UpdateActions();
+}
+
+TMainForm::~TMainForm() {
+  Closing = true;
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) disconnect(dispatcher, nullptr, this, nullptr);
+  // The child windows go first, so the view windows store their bounds into
+  // the settings before the settings are written.
+  QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::StackingOrder);
+  for (QMdiSubWindow* frame : frames) delete frame;
+  MergedChild = nullptr;
+
+  // The main window's bounds are stored whatever its state.
+  Options->MainWindow = {x(), y(), width(), height()};
+  CpuImage->Observer = nullptr;
+  Breakpoints.reset();
+  Program.reset();
+  Link.reset();
+  Options->Save();
+  Options.reset();
+  CurrentProject.reset();
+  Previous.reset();
+  CpuImage.reset();
+  Recent.reset();
+}
+
+void TMainForm::CreateDialogs() {
+  EmluatorModeDialog = new TDlgEmluatorMode(this);
+  SelectPortDialog = new TDlgSelectPort(this);
+  InputNumDialog = new TDlgInputNum(this);
+  InputNumDialog->SetOmf(Program.get());
+  InputNumDialog->SetHost(UserHost);
+  if (OwnHost) {
+    OwnHost->SetNumberInput([this](const std::string&, uint32_t initial) -> std::optional<uint32_t> {
+      InputNumDialog->SetValue(static_cast<int32_t>(initial));
+      if (!InputNumDialog->Execute(NumberInputShowsLabels)) return std::nullopt;
+      return static_cast<uint32_t>(InputNumDialog->Value());
+    });
+  }
+}
+
+std::optional<uint32_t> TMainForm::AskNumberWithLabels(const char* caption, uint32_t initial) {
+  NumberInputShowsLabels = true;
+  std::optional<uint32_t> value = UserHost->AskNumber(caption, initial);
+  NumberInputShowsLabels = false;
+  return value;
+}
+
+void TMainForm::StartUp(TPortDialog dialog) {
+  bool confirmed = false;
+  switch (dialog) {
+    case TPortDialog::Ask:
+      confirmed = SelectPortDialog->Execute(Options->Emulator);
+      break;
+    case TPortDialog::Accept:
+      confirmed = true;
+      break;
+    case TPortDialog::Cancel:
+      confirmed = false;
+      break;
+  }
+  if (!confirmed) return;
+  Link->OpenPort();
+  Link->ResetTarget();
+  RefreshAfterStop();
+}
+
+// ---------------------------------------------------------------- status bar
+
+void TMainForm::SetStatusText(int panel, const QString& text) {
+  if (panel < 0 || panel > 3) return;
+  Panels[static_cast<size_t>(panel)]->setText(text);
+}
+
+QString TMainForm::StatusText(int panel) const {
+  if (panel < 0 || panel > 3) return {};
+  return Panels[static_cast<size_t>(panel)]->text();
+}
+
+QLabel* TMainForm::StatusPanel(int panel) const {
+  if (panel < 0 || panel > 3) return nullptr;
+  return Panels[static_cast<size_t>(panel)];
+}
+
+void TMainForm::ShowHint(const QString& hint) {
+  // The long part of a hint follows a "|"; a hint without one is all long.
+  const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+  SetStatusText(3, bar < 0 ? hint : hint.mid(bar + 1));
+}
+
+bool TMainForm::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip) {
+    ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
+  return QMainWindow::event(event);
+}
+
+void TMainForm::RunningChanged(bool running) {
+  if (Panels[2]) SetStatusText(2, running ? QStringLiteral("正在运行...") : QStringLiteral("等待状态"));
+  if (QAction* stop = Action(QStringLiteral("ADebugStop")))
+    stop->setEnabled(running || (Link && Link->AutoStep.Active));
+  if (MainToolBar) MainToolBar->repaint();
+  if (statusBar()) statusBar()->repaint();
+}
+
+bool TMainForm::AutoStepActive() const { return Link->AutoStep.Active; }
+
+void TMainForm::SetAutoStepActive(bool active) { Link->AutoStep.Set(active); }
+
+// ---------------------------------------------------------------- lifecycle
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!FirstShown) {
+    FirstShown = true;
+    FirstShow();
+  }
+}
+
+void TMainForm::FirstShow() {
+  // The view windows open at the last exit come back; the message window
+  // has no flag and never does.
+  for (int kind = 0; kind < TOption::ViewFlagCount; ++kind)
+    if (Options->ViewOpen[static_cast<size_t>(kind)]) ShowView(kind);
+  Options->ViewOpen.fill(0);
+  LoadDesktop();
+  UpdateActions();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Every child window may refuse; an editor whose save question is
+  // cancelled keeps the whole workbench open.
+  for (TMdiChild* child : ChildWindows()) {
+    if (!child->CloseQuery()) {
+      event->ignore();
+      return;
+    }
+  }
+  for (int kind = 0; kind < TOption::ViewFlagCount; ++kind)
+    if (Slots[static_cast<size_t>(kind)]) Options->ViewOpen[static_cast<size_t>(kind)] = 1;
+  SaveDesktop();
+  CloseProject(*CurrentProject, *Options);
+  event->accept();
+}
+
+QString TMainForm::DesktopIniPath() const { return IniPath; }
+
+void TMainForm::SaveDesktop() {
+  QStringList editors;
+  for (TMdiChild* child : ChildWindows())
+    if (auto* editor = qobject_cast<TWinSourceFile*>(child)) editors << editor->FileName();
+  SaveDesktopFiles(IniPath, editors, *Recent);
+}
+
+void TMainForm::LoadDesktop() {
+  LoadDesktopFiles(IniPath, *Recent, [this](const QString& path) { OpenSourceFile(path); });
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TMainForm::AddRecentFile(const QString& path) { Recent->Add(path.toStdString()); }
+
+QStringList TMainForm::RecentFiles() const {
+  QStringList list;
+  for (const std::string& path : Recent->Items()) list << QString::fromStdString(path);
+  return list;
+}
+
+void TMainForm::AttachRecentFiles(QMenu* fileMenu) {
+  if (RecentMenu) RecentMenu->Attach(fileMenu);
+}
+
+// ---------------------------------------------------------------- views
+
+TChildFrame* TMainForm::AddChild(TMdiChild* child) {
+  auto* frame = new TChildFrame(child);
+  Area->addSubWindow(frame);
+  return frame;
+}
+
+TMdiChild* TMainForm::CreateView(int kind) {
+  switch (kind) {
+    case ViewRegist:
+      return new TWinRegist(*this);
+    case ViewMemory1:
+      return new TWinMemory(*this, 1);
+    case ViewMemory2:
+      return new TWinMemory(*this, 2);
+    case ViewDebug:
+      return new TWinDebug(*this);
+    case ViewStack:
+      return new TWinStack(*this);
+    case ViewVariable:
+      return new TWinVariable(*this);
+    case ViewCLMsg:
+      return new TWinCompileLinkMsg(*this);
+    default:
+      return nullptr;
+  }
+}
+
+TMdiChild* TMainForm::ShowView(int kind) {
+  if (kind < 0 || kind >= ViewCount) return nullptr;
+  QPointer<TMdiChild>& slot = Slots[static_cast<size_t>(kind)];
+  if (slot) {
+    QMdiSubWindow* frame = slot->Frame();
+    if (frame) {
+      if (frame->isMinimized()) frame->showNormal();
+      frame->show();
+      frame->raise();
+      Area->setActiveSubWindow(frame);
+    }
+    return slot;
+  }
+  TMdiChild* child = CreateView(kind);
+  slot = child;
+  TChildFrame* frame = AddChild(child);
+  const QRect bounds = SavedViewBounds(child->BoundsRecord());
+  if (bounds.isValid()) frame->setGeometry(bounds);
+  frame->setWindowState(Qt::WindowNoState);
+  frame->show();
+  Area->setActiveSubWindow(frame);
+  return child;
+}
+
+TMdiChild* TMainForm::View(int kind) const {
+  if (kind < 0 || kind >= ViewCount) return nullptr;
+  return Slots[static_cast<size_t>(kind)];
+}
+
+TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(ViewDebug)); }
+
+namespace {
+TWindowPlacement* PlacementOf(TOption& option, int record) {
+  switch (record) {
+    case TMainForm::ViewRegist:
+      return &option.RegisterWindow;
+    case TMainForm::ViewMemory1:
+      return &option.Memory1Window;
+    case TMainForm::ViewMemory2:
+      return &option.Memory2Window;
+    case TMainForm::ViewDebug:
+      return &option.DebugWindow;
+    case TMainForm::ViewStack:
+      return &option.StackWindow;
+    case TMainForm::ViewVariable:
+      return &option.VariableWindow;
+    case TMainForm::ViewCLMsg:
+      return &option.MessageWindow;
+    default:
+      return nullptr;
+  }
+}
+}  // namespace
+
+QRect TMainForm::SavedViewBounds(int record) const {
+  const TWindowPlacement* place = PlacementOf(*Options, record);
+  if (!place || place->Width <= 0 || place->Height <= 0) return {};
+  return QRect(place->Left, place->Top, place->Width, place->Height);
+}
+
+void TMainForm::StoreViewBounds(int record, const QRect& bounds) {
+  if (TWindowPlacement* place = PlacementOf(*Options, record))
+    *place = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+}
+
+void TMainForm::ChildDestroyed(TMdiChild* child) {
+  for (auto& slot : Slots)
+    if (slot.data() == child) slot = nullptr;
+  if (MergedChild.data() == child) {
+    MergedChild = nullptr;
+    if (!Closing) QTimer::singleShot(0, this, [this] { MergeChildMenus(); });
+  }
+}
+
+void TMainForm::PostReopenRegisterWindow() {
+  QMetaObject::invokeMethod(this, [this] { ShowView(ViewRegist); }, Qt::QueuedConnection);
+}
+
+QList<TMdiChild*> TMainForm::ChildWindows() const {
+  QList<TMdiChild*> list;
+  const QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = frames.crbegin(); it != frames.crend(); ++it)
+    if (auto* child = qobject_cast<TMdiChild*>((*it)->widget())) list << child;
+  return list;
+}
+
+TMdiChild* TMainForm::ActiveChild() const {
+  QMdiSubWindow* frame = Area->currentSubWindow();
+  return frame ? qobject_cast<TMdiChild*>(frame->widget()) : nullptr;
+}
+
+TWinSourceFile* TMainForm::OpenSourceFile(const QString& path) {
+  // Exact comparison: the same path in another letter case opens a second editor.
+  for (TMdiChild* child : ChildWindows()) {
+    auto* editor = qobject_cast<TWinSourceFile*>(child);
+    if (editor && editor->FileName() == path) {
+      QMdiSubWindow* frame = editor->Frame();
+      if (frame->isMinimized()) frame->showNormal();
+      frame->show();
+      frame->raise();
+      Area->setActiveSubWindow(frame);
+      return editor;
+    }
+  }
+  auto* editor = new TWinSourceFile(*this);
+  AddChild(editor)->show();
+  Area->setActiveSubWindow(editor->Frame());
+  editor->Load(path);
+  return editor;
+}
+
+TWinSourceFile* TMainForm::NewSourceFile() {
+  auto* editor = new TWinSourceFile(*this);
+  AddChild(editor)->show();
+  Area->setActiveSubWindow(editor->Frame());
+  editor->SetFileName(QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("Untitled.asm"))));
+  editor->SetModified(false);
+  SetStatusText(1, QString());
+  return editor;
+}
+
+void TMainForm::CloseAllWindows() {
+  const QList<TMdiChild*> children = ChildWindows();
+  for (auto it = children.crbegin(); it != children.crend(); ++it)
+    if (QMdiSubWindow* frame = (*it)->Frame()) frame->close();
+}
+
+// ---------------------------------------------------------------- menu merging
+
+void TMainForm::ApplyMenuBar(const QList<TMenuGroup>& menus) {
+  QMenuBar* bar = menuBar();
+  QList<QAction*> wanted;
+  for (const TMenuGroup& m : menus) wanted << m.Menu->menuAction();
+  if (bar->actions() == wanted) return;
+  bar->clear();
+  for (QAction* a : wanted) bar->addAction(a);
+}
+
+void TMainForm::MergeChildMenus() {
+  if (Closing) return;
+  TMdiChild* child = ActiveChild();
+  MergedChild = child;
+  QList<TMenuGroup> merged;
+  const QList<TMenuGroup> own = child ? child->MergeMenus() : QList<TMenuGroup>();
+  // Frame menus whose group a child menu brings are replaced; the rest keep
+  // their place. Child menus go in by group number after the frame menus of
+  // the same or a lower group.
+  for (const TMenuGroup& m : FrameMenuList) {
+    const bool replaced =
+        std::any_of(own.begin(), own.end(), [&](const TMenuGroup& c) { return c.Group == m.Group; });
+    if (!replaced) merged << m;
+  }
+  for (const TMenuGroup& c : own) {
+    if (!c.Menu) continue;
+    qsizetype at = 0;
+    while (at < merged.size() && merged[at].Group <= c.Group) ++at;
+    merged.insert(at, c);
+  }
+  ApplyMenuBar(merged);
+}
+
+// ---------------------------------------------------------------- window menu
+
+void TMainForm::RebuildWindowMenu() {
+  const QList<QAction*> entries = MenuWindow->actions();
+  const qsizetype sep = entries.indexOf(WindowListSeparator);
+  for (qsizetype i = entries.size() - 1; i > sep; --i) {
+    MenuWindow->removeAction(entries[i]);
+    delete entries[i];
+  }
+  const QList<TMdiChild*> children = ChildWindows();
+  WindowListSeparator->setVisible(!children.isEmpty());
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    QPointer<TMdiChild> child = children[i];
+    QAction* entry = MenuWindow->addAction(child->windowTitle());
+    entry->setData(static_cast<int>(i));
+    connect(entry, &QAction::triggered, this, [this, child] {
+      if (!child || !child->Frame()) return;
+      QMdiSubWindow* frame = child->Frame();
+      if (frame->isMinimized()) frame->showNormal();
+      frame->raise();
+      Area->setActiveSubWindow(frame);
+      child->setFocus();
+    });
+  }
+}
+
+// ---------------------------------------------------------------- idle updates
+
+bool TMainForm::GaugeVisible() const { return GaugeAction && GaugeAction->isVisible(); }
+
+void TMainForm::UpdateActions() {
+  if (Updating || Closing || !Link) return;
+  Updating = true;
+  const bool hasChild = !Area->subWindowList().isEmpty();
+  for (const char* name :
+       {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll", "AWindowPrevious", "AWindowNext"})
+    Action(QString::fromLatin1(name))->setEnabled(hasChild);
+  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1", "AViewMemory2", "AViewDebug",
+                                                      "AViewStack",  "AViewVariable", "AViewCLMsg"};
+  for (int kind = 0; kind < ViewCount; ++kind)
+    Action(QString::fromLatin1(kViewActions[kind]))->setChecked(!Slots[static_cast<size_t>(kind)].isNull());
+  Action(QStringLiteral("AFileClose"))->setEnabled(ActiveChild() != nullptr);
+
+  // Link: reconnect only while the port is closed; the gauge only while open.
+  const bool open = Link->IsOpen();
+  Action(QStringLiteral("AOptionReConnect"))->setEnabled(!open);
+  if (GaugeAction) GaugeAction->setVisible(open);
+
+  // Execution control.
+  Action(QStringLiteral("ADebugStop"))->setEnabled(CpuImage->Running || Link->AutoStep.Active);
+  Action(QStringLiteral("ADebugClearAllBreakPoint"))->setEnabled(!Breakpoints->Empty());
+  const int caret = DebugCaretAddress();
+  const bool caretHasCode = caret >= 0;
+  Action(QStringLiteral("ADebugRunToCursor"))->setEnabled(caretHasCode);
+  Action(QStringLiteral("ADebugSetClearBreakPoint"))->setEnabled(caretHasCode);
+  QAction* setCurPC = Action(QStringLiteral("ADebugSetCurPC"));
+  setCurPC->setEnabled(caretHasCode);
+  setCurPC->setText(caretHasCode ? QString::asprintf("PC = %.4XH", static_cast<unsigned>(caret))
+                                 : QStringLiteral("PC = 当前地址"));
+  TWinDebug* debug = DebugWindow();
+  const bool asmSource = debug && debug->ViewMode() == 0 && debug->ShowsAsmSource();
+  Action(QStringLiteral("ADebugStepOver"))->setEnabled(!asmSource);
+  Action(QStringLiteral("ADebugAutoStepOver"))->setEnabled(!asmSource);
+
+  if (BrowseButton) BrowseButton->setEnabled(Action(QStringLiteral("ACompileBrowseModule"))->isEnabled());
+  Updating = false;
+}
+
+}  // namespace wb51

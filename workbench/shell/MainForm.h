@@ -1,0 +1,275 @@
+#pragma once
+// The workbench frame: an MDI main window with the menu bar, the tool bar
+// (with the progress gauge), the four-panel status bar and the action list
+// through which every frame command runs. It owns the shared objects of the
+// workbench (target image, snapshot image, settings, project, serial link,
+// loaded program, breakpoint list), opens and tracks the view windows (one
+// per kind, in seven slots) and the source editors (one per path), merges
+// the menus of the active child window into its menu bar and keeps the
+// Window menu's list of child windows.
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "common/Host.h"
+#include "common/LongIntList.h"
+#include "shell/MdiChild.h"
+#include "target/Cpu.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+class QToolButton;
+
+namespace wb51 {
+
+class ISerialDevice;
+class TDlgEmluatorMode;
+class TDlgInputNum;
+class TDlgSelectPort;
+class TOmf;
+class TOption;
+class TPort;
+class TProject;
+class TQtHost;
+class TRecentFiles;
+class TRecentFilesMenu;
+class TWinDebug;
+class TWinSourceFile;
+
+class TMainForm : public QMainWindow, public ICpuObserver {
+  Q_OBJECT
+ public:
+  // The seven view kinds (slot numbers); the saved bounds of the settings
+  // record are numbered the same way.
+  enum TViewKind { ViewRegist = 0, ViewMemory1, ViewMemory2, ViewDebug, ViewStack, ViewVariable, ViewCLMsg, ViewCount };
+
+  // How StartUp treats the port selection dialog.
+  enum class TPortDialog {
+    Ask,     // show it modally (the program's normal start)
+    Accept,  // behave as if it was confirmed with the stored port choice
+    Cancel,  // behave as if it was cancelled: stay offline
+  };
+
+  struct TOptions {
+    // Full path of the settings file; empty: the platform's place for
+    // "kpx51m.dsk" (the configuration directory on Linux, the start
+    // directory on Windows).
+    QString SettingsFile;
+    // Full path of "kpx51n.ini"; empty: its platform place.
+    QString DesktopIniFile;
+    // The user-interaction host; null: the frame's own Qt host.
+    IHost* Host = nullptr;
+    // The serial device of the link; null: the frame's own QSerialPort device.
+    ISerialDevice* Device = nullptr;
+  };
+
+  TMainForm();
+  explicit TMainForm(const TOptions& options);
+  ~TMainForm() override;
+
+  static QString ProductTitle();
+
+  // The rest of the program start after the frame exists: the port
+  // selection dialog, and on confirmation OpenPort, ResetTarget (with the
+  // initialisation download) and RefreshAfterStop.
+  void StartUp(TPortDialog dialog = TPortDialog::Ask);
+
+  // ---- Shared objects ----
+  TCPU& Cpu() const { return *CpuImage; }
+  TCPU& PreviousState() const { return *Previous; }
+  TOption& Option() const { return *Options; }
+  TProject& Project() const { return *CurrentProject; }
+  TPort& Port() const { return *Link; }
+  TOmf& Omf() const { return *Program; }
+  TLongIntList& BreakpointTable() const { return *Breakpoints; }
+  IHost& Host() const { return *UserHost; }
+  // The frame's own Qt host (null when the host was given in TOptions).
+  TQtHost* QtHost() const { return OwnHost.get(); }
+  QString StartDir() const { return StartDirectory; }
+  TDlgEmluatorMode* DlgEmluatorMode() const { return EmluatorModeDialog; }
+  TDlgSelectPort* DlgSelectPort() const { return SelectPortDialog; }
+  TDlgInputNum* DlgInputNum() const { return InputNumDialog; }
+
+  // ---- Actions, menus, bars ----
+  // The action of ActionListMain with that object name (e.g. "ADebugRun"), or null.
+  QAction* Action(const QString& name) const;
+  const QList<QAction*>& ActionListMain() const { return AllActions; }
+  QList<TMenuGroup> FrameMenus() const { return FrameMenuList; }
+  QMenu* WindowMenu() const { return MenuWindow; }
+  QMenu* FileMenu() const { return MenuFile; }
+  QToolBar* ToolBar() const { return MainToolBar; }
+  QProgressBar* GaugeCompile() const { return Gauge; }
+  bool GaugeVisible() const;
+
+  // Status-bar panels 0..3.
+  void SetStatusText(int panel, const QString& text);
+  QString StatusText(int panel) const;
+  QLabel* StatusPanel(int panel) const;
+
+  // Runs every Update handler: enabling, check marks, the Stop action and
+  // the gauge. Called whenever the event loop is about to wait.
+  void UpdateActions();
+
+  // ---- Child windows ----
+  // Shows the window of a view kind (0..6), creating it when its slot is
+  // empty; other values do nothing (null).
+  TMdiChild* ShowView(int kind);
+  // The window in a view slot, or null.
+  TMdiChild* View(int kind) const;
+  TWinDebug* DebugWindow() const;
+  // Brings the editor of exactly this path to the front, or opens a new one.
+  TWinSourceFile* OpenSourceFile(const QString& path);
+  // A new editor named <working directory>/Untitled.asm.
+  TWinSourceFile* NewSourceFile();
+  // Child windows in the frame's order: the front-most first.
+  QList<TMdiChild*> ChildWindows() const;
+  TMdiChild* ActiveChild() const;
+  QMdiArea* MdiArea() const { return Area; }
+  // Closes every child window, from the last in the frame's order to the
+  // first; a window that refuses (an editor whose save question is
+  // cancelled) stays open.
+  void CloseAllWindows();
+  // Posted request to reopen the register window: runs ShowView(0) after
+  // the current handler returns.
+  void PostReopenRegisterWindow();
+
+  // Called by child windows.
+  void ChildDestroyed(TMdiChild* child);
+  void StoreViewBounds(int record, const QRect& bounds);
+  QRect SavedViewBounds(int record) const;
+
+  // ---- Recent files ----
+  void AddRecentFile(const QString& path);
+  QStringList RecentFiles() const;
+  TRecentFiles& RecentFileList() const { return *Recent; }
+  // Appends the recent-file separator and entries to a File menu.
+  void AttachRecentFiles(QMenu* fileMenu);
+
+  // ---- Execution and loading ----
+  // The refresh sequence after every execution command.
+  void RefreshAfterStop();
+  void ShowPCInDebug();
+  void RepaintViews();
+  void RefreshSequence();
+  bool AutoStepActive() const;
+  void SetAutoStepActive(bool active);
+  // The program-loading sequence with its effects on the windows.
+  void LoadProgram(const QString& fileName);
+  // Asks for the module to load; replaced by tests. Returns an empty text
+  // when the user cancels.
+  std::function<QString()> ChooseModuleFile;
+  // Asks for a source file to open; replaced by tests.
+  std::function<QString()> ChooseSourceFile;
+
+  // ICpuObserver
+  void RunningChanged(bool running) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void CreateStatusBar();
+  void CreateDialogs();
+  QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
+  void ConnectHandlers();
+  void ConnectDebugHandlers();
+  void FirstShow();
+  void RebuildWindowMenu();
+  void TileWindows(bool horizontal);
+  void MergeChildMenus();
+  void ApplyMenuBar(const QList<TMenuGroup>& menus);
+  TChildFrame* AddChild(TMdiChild* child);
+  TMdiChild* CreateView(int kind);
+  void ShowHint(const QString& hint);
+  // The number input dialog with its code-label list shown.
+  std::optional<uint32_t> AskNumberWithLabels(const char* caption, uint32_t initial);
+  void SetPCFromExperiment(uint16_t entry);
+  void SaveDesktop();
+  void LoadDesktop();
+  QString DesktopIniPath() const;
+
+  // Execution commands.
+  void DebugRun();
+  void DebugRunToAddress();
+  void DebugRunToCursor();
+  void DebugStep();
+  void DebugStepOver();
+  void DebugAutoStep(bool over);
+  void DebugSetClearBreakPoint();
+  void DebugReset();
+  void DebugResetRun();
+  void DebugStop();
+  void DebugSetPC();
+  void DebugSetCurPC();
+  bool LineBreakpointMode() const;
+  bool SourceLineHasCall(const TLongIntList& lines, uint16_t pc, uint16_t end) const;
+  int DebugCaretAddress() const;
+  void OptionEmluatorMode();
+  void OptionSelectCommPort();
+  void OptionReConnect();
+  void CompileLoadModule();
+
+  QString StartDirectory;
+  QString SettingsPath;
+  QString IniPath;
+  bool FirstShown = false;
+  bool Closing = false;
+  bool Updating = false;
+
+  // Shared objects, created in this order and released in the reverse
+  // order named by the destructor.
+  std::unique_ptr<TCPU> CpuImage;
+  std::unique_ptr<TCPU> Previous;
+  std::unique_ptr<TOption> Options;
+  std::unique_ptr<TProject> CurrentProject;
+  std::unique_ptr<ISerialDevice> OwnDevice;
+  std::unique_ptr<TPort> Link;
+  std::unique_ptr<TOmf> Program;
+  std::unique_ptr<TLongIntList> Breakpoints;
+  std::unique_ptr<TRecentFiles> Recent;
+  std::unique_ptr<TQtHost> OwnHost;
+  IHost* UserHost = nullptr;
+
+  std::array<QPointer<TMdiChild>, ViewCount> Slots;
+  QPointer<TMdiChild> MergedChild;
+
+  QHash<QString, QAction*> ActionsByName;
+  QList<QAction*> AllActions;
+  QList<TMenuGroup> FrameMenuList;
+  QMenu* MenuFile = nullptr;
+  QMenu* MenuWindow = nullptr;
+  QMenu* MenuDebug = nullptr;
+  QAction* WindowListSeparator = nullptr;
+  QToolBar* MainToolBar = nullptr;
+  QToolButton* BrowseButton = nullptr;
+  QProgressBar* Gauge = nullptr;
+  QAction* GaugeAction = nullptr;
+  std::array<QLabel*, 4> Panels{};
+  QMdiArea* Area = nullptr;
+  TRecentFilesMenu* RecentMenu = nullptr;
+
+  TDlgEmluatorMode* EmluatorModeDialog = nullptr;
+  TDlgSelectPort* SelectPortDialog = nullptr;
+  TDlgInputNum* InputNumDialog = nullptr;
+  bool NumberInputShowsLabels = false;
+};
+
+}  // namespace wb51

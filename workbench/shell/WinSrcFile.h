@@ -1,0 +1,56 @@
+#pragma once
+// A minimal source editor child window: a plain-text edit holding one file,
+// with its File menu (group 0, replacing the frame's) and Edit menu
+// (group 2) for menu merging, the save question on close and the caret and
+// modified indications in the status bar.
+#include <QString>
+
+#include "shell/MdiChild.h"
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+
+namespace wb51 {
+
+class TWinSourceFile : public TMdiChild {
+  Q_OBJECT
+ public:
+  explicit TWinSourceFile(TMainForm& main);
+
+  // Replaces the text with the file's contents; false when it cannot be read
+  // (the window stays open with an empty text).
+  bool Load(const QString& path);
+  // FileName := path; caption := path; path enters the recent-file list.
+  void SetFileName(const QString& path);
+  QString FileName() const { return Name; }
+
+  bool Modified() const;
+  void SetModified(bool modified);
+  QPlainTextEdit* Editor() const { return Edit; }
+  QMenu* FileMenu() const { return MenuFile; }
+  QMenu* EditMenu() const { return MenuEdit; }
+
+  // Writes the text to FileName (or asks for a name for a new file).
+  bool Save();
+  bool SaveAs();
+
+  QList<TMenuGroup> MergeMenus() const override;
+  bool CloseQuery() override;
+  int BoundsRecord() const override { return -1; }
+
+  // Writes the caret position and the modified mark into the status bar.
+  void ShowStatus();
+
+ private:
+  bool WriteTo(const QString& path);
+
+  QString Name;
+  QPlainTextEdit* Edit;
+  QMenu* MenuFile;
+  QMenu* MenuEdit;
+  QAction* AFileSave;
+  QAction* AFileSaveAs;
+};
+
+}  // namespace wb51
