@@ -78,8 +78,6 @@ TDlgInputNum::TDlgInputNum(QWidget* parent) : QDialog(parent) {
   connect(LBListResult, &QListWidget::currentRowChanged, this, [this] { PickLabel(); });
   connect(BtnOK, &QPushButton::clicked, this, &TDlgInputNum::accept);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-  // Enter in the entry field confirms, as the default button would.
-  connect(CBAddress->lineEdit(), &QLineEdit::returnPressed, this, &TDlgInputNum::accept);
 }
 
 void TDlgInputNum::SetShowLabels(bool show) {
