@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/HexText.h"
+#include "common/Host.h"
+#include "objcode/Omf.h"
 
 namespace wb51::cli {
 
@@ -44,10 +46,58 @@ bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& data,
   return true;
 }
 
+std::string UpperExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
+// Intel HEX and OMF-51 objects go through the workbench's own loader. The
+// object's source files are not needed here: a missing one is reported as a
+// warning, the code image is complete by then.
+bool LoadProgramFile(const std::string& path, bool hex, TCPU& cpu, TLoadedRange& range, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    error = "cannot open '" + path + "': " +
+            (std::filesystem::is_directory(path, ec) ? "it is a directory" : "no such file");
+    return false;
+  }
+  TConsoleHost host;
+  TOmf omf(cpu, host);
+  omf.FileName = path;
+  // Writes go to the image only.
+  ITargetWriter* writer = cpu.Writer;
+  cpu.Writer = nullptr;
+  int result = -1;
+  try {
+    result = hex ? omf.LoadHex() : omf.LoadOmf();
+  } catch (const TFileError& e) {
+    cpu.Writer = writer;
+    if (hex) {
+      error = "cannot open '" + path + "'";
+      return false;
+    }
+    std::fprintf(stderr, "wb51: warning: %s\n", e.what());
+    result = 0;
+  }
+  cpu.Writer = writer;
+  if (result != 0) {
+    error = "cannot open '" + path + "'";
+    return false;
+  }
+  range.Start = omf.CodeBegin <= omf.CodeEnd ? omf.CodeBegin : 0;
+  range.Length = omf.CodeBegin <= omf.CodeEnd ? uint32_t{omf.CodeEnd} - omf.CodeBegin + 1 : 0;
+  return true;
+}
+
 }  // namespace
 
 bool LoadImageForCli(const std::string& path, std::optional<uint16_t> at, TCPU& cpu, TLoadedRange& range,
                      std::string& error) {
+  const std::string ext = UpperExtension(path);
+  if (ext == ".HEX" || ext == ".IHX") return LoadProgramFile(path, true, cpu, range, error);
+  if (ext == ".OMF" || ext == ".O" || ext == ".OBJ") return LoadProgramFile(path, false, cpu, range, error);
   constexpr size_t MemorySize = sizeof cpu.Code;
   std::vector<uint8_t> data;
   if (!ReadFile(path, MemorySize, data, error)) return false;
