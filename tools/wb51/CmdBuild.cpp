@@ -1,0 +1,76 @@
+// wb51 build: builds a project (.PRJ) or a single source headless with the
+// external tool chain, prints the lines the build-message window would
+// list, and exits 0 exactly when the linker reported success.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "Args.h"
+#include "Command.h"
+#include "build/BatchRunner.h"
+#include "build/BuildDriver.h"
+#include "build/BuildMessageList.h"
+#include "build/Option.h"
+#include "build/PathNames.h"
+#include "build/Project.h"
+#include "common/Host.h"
+
+namespace wb51::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunBuild(const std::vector<std::string>& argv) {
+  auto fail = [](const std::string& message) {
+    std::fprintf(stderr, "wb51 build: %s\n", message.c_str());
+    return ExitUsage;
+  };
+  TArgs args;
+  std::string error;
+  if (!args.Parse(argv, {"bin-path"}, error)) return fail(error);
+  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument");
+
+  // The build makes the target's directory current, so every path given
+  // relative to the start directory is made absolute first.
+  std::error_code ec;
+  const fs::path file = fs::absolute(PathFromUtf8(args.Positional()[0]), ec).lexically_normal();
+  if (ec || !fs::is_regular_file(file, ec)) return fail("cannot open " + args.Positional()[0]);
+  const std::string target = PathToUtf8(file);
+
+  // The settings of the current directory, or the defaults. The working
+  // directory stored there is not applied: it would move relative paths.
+  TOption option(PathToUtf8(fs::current_path(ec) / TOption::DefaultFileName));
+  option.ApplyWorkingDirectory = false;
+  option.Load();
+  if (auto binPath = args.Option("bin-path")) {
+    if (binPath->empty()) return fail("--bin-path needs a directory");
+    option.BinPath = PathToUtf8(fs::absolute(PathFromUtf8(*binPath), ec).lexically_normal());
+  }
+
+  TProject project;
+  if (UpperExt(target) == ".PRJ") {
+    project.LoadFromFile(target);
+    option.LibNames = project.Libs;
+  }
+
+  TConsoleHost host;  // messages go to standard error
+  TBuildMessageList messages;
+  // The tools' own output goes to standard error, so standard output holds
+  // exactly the message list.
+  std::unique_ptr<IBatchRunner> runner = MakeBatchRunner(2);
+  TBuildDriver driver(option, project, host, messages, *runner);
+  const bool built = driver.CompileLink(project.IsOpen() ? std::string() : target);
+  project.FileName.clear();  // a headless build never rewrites the project file
+
+  if (!built) return ExitFailed;
+  for (const std::string& line : messages.Lines) std::printf("%s\n", line.c_str());
+  if (std::fflush(stdout) != 0) return ExitFailed;
+  return driver.BuildOK ? ExitOk : ExitFailed;
+}
+
+const TCommandRegistrar Registrar({"build", "build FILE [--bin-path DIR]", RunBuild});
+
+}  // namespace
+
+}  // namespace wb51::cli
