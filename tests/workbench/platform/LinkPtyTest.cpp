@@ -1,0 +1,282 @@
+// The emulator link end to end: TPort on the QSerialPort device, talking to
+// the ice51 stand-in over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "link/Port.h"
+#include "link/Protocol.h"
+#include "platform/AppPaths.h"
+#include "platform/QtSerialDevice.h"
+#include "target/Cpu.h"
+
+namespace wb51 {
+namespace {
+
+// The stand-in as a child process; its stdout is the device path followed
+// by one line per event.
+class TIce {
+ public:
+  explicit TIce(const QStringList& args = {}) {
+    proc_.setProgram(QStringLiteral(ICE51_EXE));
+    proc_.setArguments(args);
+    proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    proc_.start();
+    if (!proc_.waitForStarted(5000)) return;
+    QElapsedTimer t;
+    t.start();
+    while (!proc_.canReadLine() && t.elapsed() < 5000) proc_.waitForReadyRead(100);
+    device_ = QString::fromUtf8(proc_.readLine()).trimmed();
+  }
+  ~TIce() {
+    proc_.terminate();
+    if (!proc_.waitForFinished(3000)) proc_.kill();
+  }
+  QString Device() const { return device_; }
+  // Every event line so far.
+  QStringList Events() {
+    proc_.waitForReadyRead(50);
+    while (proc_.canReadLine()) events_ << QString::fromUtf8(proc_.readLine()).trimmed();
+    return events_;
+  }
+  bool Saw(const QString& text) { return Events().contains(text); }
+  bool SawError() {
+    for (const QString& e : Events())
+      if (e.startsWith(QStringLiteral("error"))) return true;
+    return false;
+  }
+
+ private:
+  QProcess proc_;
+  QString device_;
+  QStringList events_;
+};
+
+class TTestHost : public IHost {
+ public:
+  int Pumps = 0;
+  std::function<void()> OnPump;
+  std::vector<std::string> Messages, Questions;
+  bool YesNoAnswer = true;
+  void ProcessMessages() override {
+    ++Pumps;
+    QCoreApplication::processEvents();
+    if (OnPump) OnPump();
+  }
+  void ShowMessage(const std::string& t) override { Messages.push_back(t); }
+  bool AskYesNo(const std::string& t) override {
+    Questions.push_back(t);
+    return YesNoAnswer;
+  }
+  TAnswer AskYesNoCancel(const std::string&) override { return TAnswer::Cancel; }
+  std::optional<uint32_t> AskNumber(const std::string&, uint32_t) override { return std::nullopt; }
+  void GaugeSetMax(int) override {}
+  void GaugeSetPos(int) override {}
+};
+
+// A link opened on a fresh stand-in through the COM1 entry of the
+// configuration directory.
+class LinkPty : public ::testing::Test {
+ protected:
+  void Start(const QStringList& extra = {}) {
+    QFile::remove(SerialPortLinkPath(0));
+    ice = std::make_unique<TIce>(QStringList{QStringLiteral("--link"), SerialPortLinkPath(0)} + extra);
+    ASSERT_FALSE(ice->Device().isEmpty()) << "ice51 did not start";
+    cpu.LoadDefaultRegisters();
+    settings.PortChoice = 0;
+    port = std::make_unique<TPort>(cpu, host, dev, settings);
+    ASSERT_TRUE(port->OpenPort()) << dev.LastError().toStdString();
+  }
+  void TearDown() override {
+    port.reset();
+    ice.reset();
+  }
+  void LoadCode(uint16_t at, std::initializer_list<uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), cpu.Code + at);
+    ASSERT_TRUE(port->WriteCodeRange(at, static_cast<uint16_t>(bytes.size())));
+  }
+
+  TCPU cpu;
+  TTestHost host;
+  TQtSerialDevice dev;
+  TEmulatorSettings settings;
+  std::unique_ptr<TIce> ice;
+  std::unique_ptr<TPort> port;
+};
+
+TEST_F(LinkPty, PortNamesMapToDevices) {
+  QFile::remove(SerialPortLinkPath(2));
+  EXPECT_EQ(TQtSerialDevice::DevicePath("COM3"), QStringLiteral("/dev/ttyS2"));
+  EXPECT_TRUE(TQtSerialDevice::DevicePath("").isEmpty());
+  Start();
+  EXPECT_EQ(TQtSerialDevice::DevicePath("COM1"), ice->Device());
+
+  settings.PortChoice = 4;  // a parallel entry
+  EXPECT_FALSE(port->OpenPort());
+  ASSERT_EQ(host.Messages.size(), 1u);
+  EXPECT_EQ(host.Messages[0], "不能打开通讯端口：");
+}
+
+TEST_F(LinkPty, ResetStepRunAndReadBack) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  settings.CpuType = 1;
+  settings.Ram = 1;
+  settings.Rom = 1;
+  port->ResetTarget();
+  EXPECT_EQ(port->NeedsInit, 0);
+  EXPECT_TRUE(ice->Saw("init ping"));
+  EXPECT_TRUE(ice->Saw("init first block A"));
+  EXPECT_TRUE(ice->Saw("init monitor A"));
+  EXPECT_TRUE(ice->Saw("init set A variant 3"));
+  EXPECT_TRUE(ice->Saw("reset"));
+  EXPECT_EQ(cpu.Sfr(sfr::P2), 0xFF) << "P2 read after the reset";
+
+  // 0100: MOV A,#12H; INC A; MOV 40H,A; MOVX @DPTR,A; SJMP $
+  ASSERT_NO_FATAL_FAILURE(LoadCode(0x0100, {0x74, 0x12, 0x04, 0xF5, 0x40, 0xF0, 0x80, 0xFE}));
+  std::fill(cpu.Code + 0x100, cpu.Code + 0x108, 0);
+  ASSERT_TRUE(port->ReadCodeRange(0x0100, 8));
+  EXPECT_EQ(cpu.Code[0x100], 0x74);
+  EXPECT_EQ(cpu.Code[0x107], 0xFE);
+
+  cpu.PC = 0x0100;
+  cpu.SetDPTR(0x2000);
+  port->StepTarget();
+  ASSERT_TRUE(port->ReadState());
+  EXPECT_EQ(cpu.PC, 0x0102);
+  EXPECT_EQ(cpu.Sfr(sfr::ACC), 0x12);
+  EXPECT_EQ(cpu.GetDPTR(), 0x2000) << "registers travel in the resume block";
+
+  TLongIntList bp;
+  bp.Add(0x0106);
+  ASSERT_TRUE(port->SetBreakpoints(&bp));
+  port->RunTarget();
+  EXPECT_FALSE(cpu.Running);
+  ASSERT_TRUE(port->ReadState());
+  EXPECT_EQ(cpu.PC, 0x0106);
+  EXPECT_EQ(cpu.Sfr(sfr::ACC), 0x13);
+  ASSERT_TRUE(port->ReadIRamRange(0x40, 1));
+  EXPECT_EQ(cpu.IRam[0x40], 0x13);
+  ASSERT_TRUE(port->ReadXDataRange(0x2000, 1));
+  EXPECT_EQ(cpu.XData[0x2000], 0x13);
+
+  // Internal RAM and SFR transfers.
+  cpu.IRam[0x50] = 0x77;
+  ASSERT_TRUE(port->WriteIRamRange(0x50, 1));
+  cpu.IRam[0x50] = 0;
+  ASSERT_TRUE(port->ReadIRamRange(0x50, 1));
+  EXPECT_EQ(cpu.IRam[0x50], 0x77);
+  cpu.Sfr(sfr::P1) = 0x3C;
+  ASSERT_TRUE(port->WriteSfr(sfr::P1));
+  cpu.Sfr(sfr::P1) = 0;
+  ASSERT_TRUE(port->ReadSfr(sfr::P1));
+  EXPECT_EQ(cpu.Sfr(sfr::P1), 0x3C);
+  EXPECT_TRUE(host.Questions.empty());
+  EXPECT_FALSE(ice->SawError()) << ice->Events().join('\n').toStdString();
+}
+
+TEST_F(LinkPty, StopEndsARunningTarget) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  settings.CpuType = 3;  // set B, resume variant B
+  port->ResetTarget();
+  EXPECT_TRUE(ice->Saw("init set B"));
+  ASSERT_NO_FATAL_FAILURE(LoadCode(0x0000, {0x04, 0x80, 0xFD}));  // INC A; SJMP 0000
+  QElapsedTimer t;
+  host.OnPump = [&] {
+    if (t.elapsed() > 150) port->StopTarget();
+  };
+  t.start();
+  port->RunTarget();
+  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_FALSE(cpu.Running);
+  ASSERT_TRUE(port->ReadState());
+  EXPECT_LE(cpu.PC, 1);
+  EXPECT_TRUE(ice->Saw("resume B pc 0000"));
+  bool broke = false;
+  for (const QString& e : ice->Events()) broke |= e.startsWith(QStringLiteral("stop ")) && e.endsWith("break");
+  EXPECT_TRUE(broke);
+  EXPECT_FALSE(ice->SawError()) << ice->Events().join('\n').toStdString();
+}
+
+TEST_F(LinkPty, PendingCallInTheStopRecord) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--call-vector"), QStringLiteral("0B")}));
+  port->NeedsInit = 0;
+  port->ResetTarget();
+  ASSERT_NO_FATAL_FAILURE(LoadCode(0x0200, {0x00, 0x00}));
+  cpu.PC = 0x0200;
+  cpu.Sfr(sfr::SP) = 0x30;
+  port->StepTarget();
+  ASSERT_TRUE(port->ReadState());
+  EXPECT_EQ(cpu.PC, 0x000B);
+  EXPECT_EQ(cpu.Sfr(sfr::SP), 0x32);
+  // The pushed return address reached the emulator's internal RAM.
+  cpu.IRam[0x31] = cpu.IRam[0x32] = 0;
+  ASSERT_TRUE(port->ReadIRamRange(0x31, 2));
+  EXPECT_EQ(cpu.IRam[0x31], 0x01);
+  EXPECT_EQ(cpu.IRam[0x32], 0x02);
+}
+
+// Faults over the real tty: a short or dropped reply is hidden by a good
+// ping; a bad ping or a silent emulator asks the not-connected question.
+TEST_F(LinkPty, ShortAndDroppedRepliesResynchronise) {
+  for (const char* option : {"--short-reply", "--drop-reply"}) {
+    SCOPED_TRACE(option);
+    ASSERT_NO_FATAL_FAILURE(Start({QString::fromLatin1(option), QStringLiteral("1")}));
+    std::fill(cpu.Code, cpu.Code + 16, 0xEE);
+    EXPECT_TRUE(port->ReadCodeRange(0x0000, 16));
+    EXPECT_EQ(cpu.Code[0], 0xEE) << "the data did not arrive";
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_TRUE(host.Questions.empty());
+    // The link is in step again.
+    cpu.Sfr(sfr::P1) = 0;
+    EXPECT_TRUE(port->ReadSfr(sfr::P1));
+    EXPECT_EQ(cpu.Sfr(sfr::P1), 0xFF);
+    TearDown();
+  }
+}
+
+TEST_F(LinkPty, BadPingAnsweredNoClosesThePort) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--short-reply"), QStringLiteral("1"), QStringLiteral("--bad-ping")}));
+  host.YesNoAnswer = false;
+  CodeCacheMap.Entries[0] = 1;
+  EXPECT_FALSE(port->ReadSfr(sfr::P1));
+  ASSERT_EQ(host.Questions.size(), 1u);
+  EXPECT_EQ(host.Questions[0], TPort::NotConnectedText);
+  EXPECT_EQ(CodeCacheMap.Entries[0], 0);
+  EXPECT_FALSE(port->IsOpen());
+  // Offline from now on: stepping uses the simulator.
+  cpu.Code[0] = 0x04;
+  cpu.PC = 0;
+  port->StepTarget();
+  EXPECT_EQ(cpu.PC, 1);
+}
+
+TEST_F(LinkPty, SilentEmulatorAnsweredYesKeepsThePort) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--silent-after"), QStringLiteral("1")}));
+  EXPECT_TRUE(port->ReadSfr(sfr::P1));
+  host.YesNoAnswer = true;
+  EXPECT_FALSE(port->ReadSfr(sfr::P1));
+  EXPECT_EQ(host.Questions.size(), 1u);
+  EXPECT_TRUE(port->IsOpen());
+}
+
+}  // namespace
+}  // namespace wb51
+
+int main(int argc, char** argv) {
+  // A private configuration directory, so the COMn entries the tests create
+  // never touch the user's own.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  QCoreApplication app(argc, argv);
+  wb51::InitAppIdentity();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

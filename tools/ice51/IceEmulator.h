@@ -1,0 +1,77 @@
+#pragma once
+// The emulator side of the serial protocol, backed by a simulated 8051.
+// Bytes from the host are fed in as they arrive; complete commands are
+// executed and their replies queued for the caller to send. While the
+// target runs, Run() advances the simulation between commands.
+//
+// Fault injection (for testing the host's recovery paths): a numbered
+// reply (counting every reply except the answers to resynchronisation
+// pings, from 1) can be dropped or sent one byte short, resynchronisation
+// pings can be answered wrongly, and the emulator can fall silent after a
+// number of replies.
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <span>
+
+#include "target/Cpu.h"
+
+namespace wb51::ice {
+
+struct TFaults {
+  long DropReply = 0;    // 0: none
+  long ShortReply = 0;   // 0: none
+  bool BadPing = false;  // answer resynchronisation pings with a wrong first byte
+  long SilentAfter = -1; // -1: never; else answer nothing after this many replies
+  uint8_t CallVector = 0;  // reported in every stop record (0: none)
+};
+
+class TIceEmulator {
+ public:
+  explicit TIceEmulator(TFaults faults = {});
+
+  // Feeds bytes received from the host; executes every complete command.
+  void Feed(const uint8_t* data, size_t count);
+  // Takes the reply bytes queued so far.
+  std::vector<uint8_t> TakeOutput();
+
+  bool Running() const { return running_; }
+  // Simulates up to `budget` instructions of a run; stops at a breakpoint.
+  void Run(int budget);
+
+  // Event lines for the log ("init set A variant 3", "stop 0105", "error: ...").
+  std::function<void(const std::string&)> Log;
+
+  TCPU& Cpu() { return *cpu_; }
+
+ private:
+  // Length of the complete command at the start of in_, 0 if more bytes
+  // are needed, -1 for an unknown command byte.
+  long CommandLength() const;
+  void Execute(const std::vector<uint8_t>& frame);
+  void Reply(std::vector<uint8_t> bytes, bool resyncPing = false);
+  void Ack() { Reply({0x00}); }
+  void Event(const std::string& text);
+  void Resume(const std::vector<uint8_t>& block);
+  void LoadBlock(const uint8_t* data);
+  void LoadWords(const uint8_t* payload, size_t words);
+  void ResetCpu();
+  void Stop(const char* why);
+
+  TFaults faults_;
+  std::unique_ptr<TCPU> cpu_;
+  std::vector<uint8_t> in_;
+  std::vector<uint8_t> out_;
+  long replies_ = 0;
+  bool running_ = false;
+  uint8_t mode_ = 0;  // of the last resume block: 0 step, 2 run
+  std::bitset<65536> breakpoints_;
+  int blocksLoaded_ = 0;
+  char monitorSet_ = 0;
+};
+
+}  // namespace wb51::ice
