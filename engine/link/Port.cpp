@@ -63,6 +63,8 @@ void TPort::SendCommand(uint8_t cmd, const uint8_t* payload, uint16_t length) {
   frame.push_back(cmd);
   if (payload && length) frame.insert(frame.end(), payload, payload + length);
   device_.Write(frame.data(), frame.size());
+  ++commandSerial_;
+  lastFrame_.swap(frame);
 }
 
 void TPort::SendCommand(uint8_t cmd, std::span<const uint8_t> payload) {
@@ -96,9 +98,19 @@ int TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
 }
 
 int TPort::WaitReply(uint8_t* dest, uint16_t n) {
+  if (!cpu_.Running) return ReadReply(dest, n);
+  const std::vector<uint8_t> awaited = lastFrame_;
+  uint64_t serial = commandSerial_;
   while (cpu_.Running) {
     host_.ProcessMessages();
     if (!IsOpen()) return ReplyLinkLost;
+    if (commandSerial_ != serial && cpu_.Running && !awaited.empty()) {
+      // A command sent re-entrantly from inside the pump purged the reply
+      // awaited here; ask again rather than wait for it forever.
+      SendCommand(awaited[0], awaited.data() + 1, static_cast<uint16_t>(awaited.size() - 1));
+      serial = commandSerial_;
+      continue;
+    }
     if (device_.BytesWaiting() == n) break;
     if (!cpu_.Running) return ReplyAbandoned;
   }

@@ -79,7 +79,9 @@ class TPort : public ITargetWriter {
   // Reads exactly n bytes into dest (may be null). ReplyOk or ReplyLinkLost.
   int ReadReply(uint8_t* dest, uint16_t n);
   // Pumps messages while the target runs until exactly n bytes are queued,
-  // then reads them. ReplyOk, ReplyAbandoned or ReplyLinkLost.
+  // then reads them. ReplyOk, ReplyAbandoned or ReplyLinkLost. When a
+  // command is sent re-entrantly during the wait (its purge discards the
+  // awaited reply), the frame that is being answered is sent again.
   int WaitReply(uint8_t* dest, uint16_t n);
 
   // ---- Memory and register transfers (false at the first failed command;
@@ -141,6 +143,8 @@ class TPort : public ITargetWriter {
   const TEmulatorSettings& settings_;
   int gaugeMax_ = 0;
   std::vector<uint8_t> buffer_;
+  uint64_t commandSerial_ = 0;      // counts frames sent
+  std::vector<uint8_t> lastFrame_;  // the last frame sent
 };
 
 }  // namespace wb51

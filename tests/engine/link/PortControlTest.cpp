@@ -210,6 +210,32 @@ TEST_F(PortTest, StopDuringAnOnlineRunBreaksTheTarget) {
   EXPECT_EQ(dev.Frames.back(), (Bytes{CmdBreak, 0x01}));
 }
 
+// A command issued from inside the wait's message pump purges the poll
+// reply; the wait asks again instead of hanging.
+TEST_F(PortTest, ReentrantCommandDuringARunDoesNotHangTheWait) {
+  int pollsAfter = -1;
+  dev.Responder = [&](const Bytes& f) {
+    if (f[0] == CmdReadSfr) pollsAfter = 0;
+    if (f[0] == CmdPollStop) {
+      if (pollsAfter >= 0) ++pollsAfter;
+      return Bytes{static_cast<uint8_t>(pollsAfter >= 2 ? 0 : 1)};
+    }
+    return dev.DefaultReply(f);
+  };
+  host.OnPump = [&] {
+    if (host.Pumps == 2) {
+      EXPECT_TRUE(port->ReadSfr(0x90));
+    }
+    if (host.Pumps > 50) port->StopTarget();
+  };
+  port->RunTarget();
+  EXPECT_LT(host.Pumps, 10);
+  const Bytes cmds = dev.Commands();
+  EXPECT_EQ(std::count(cmds.begin(), cmds.end(), CmdBreak), 0) << "the run ended by itself";
+  EXPECT_EQ(cmds.back(), CmdPollStop);
+  EXPECT_EQ(cpu->Sfr(0x90), TFakeSerial::Fill(0x90));
+}
+
 TEST_F(PortTest, StopWhileAutoSteppingSendsNoBreak) {
   int changes = 0;
   port->AutoStep.Changed = [&](bool) { ++changes; };
