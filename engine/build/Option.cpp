@@ -137,6 +137,26 @@ void TOption::SetDefaults() {
   if (Previous) Previous->LoadDefaultRegisters();
 }
 
+void TOption::SanitizeChoices() {
+  // A choice outside its range (a damaged file) would index past the tables
+  // of the dialogs, the link and the tool lines: it takes its default.
+  const TEmulatorSettings defaults;
+  auto limit = [](uint8_t& value, uint8_t max, uint8_t fallback) {
+    if (value > max) value = fallback;
+  };
+  limit(Emulator.CpuType, 5, defaults.CpuType);
+  limit(Emulator.Rom, 1, defaults.Rom);
+  limit(Emulator.Ram, 1, defaults.Ram);
+  limit(Emulator.P36, 1, defaults.P36);
+  limit(Emulator.P37, 1, defaults.P37);
+  limit(Emulator.PortChoice, 5, defaults.PortChoice);
+  limit(AsmRegisterBank, 3, 0);
+  limit(CRegisterBank, 3, 0);
+  limit(CMemoryModel, 2, 0);
+  limit(COptimize, 5, 5);
+  limit(CmdShow, 3, 0);
+}
+
 void TOption::ClearRegisterDefs() {
   if (Live) Live->RegisterDefs.clear();
   if (Previous) Previous->RegisterDefs.clear();
@@ -219,6 +239,7 @@ void TOption::Deserialize(const std::string& b) {
   DelayTime = Get8(b, off::DelayTime);
   CmdShow = Get8(b, off::CmdShow);
   std::memcpy(Reserved.data(), b.data() + off::Reserved, Reserved.size());
+  SanitizeChoices();
 
   // The texts and lists hold exactly what the records say: a text the file
   // does not carry (an empty one is never written) stays empty.

@@ -117,7 +117,10 @@ class TOption {
   // The whole file as bytes, and reading it back from bytes (what Load and
   // Save do around the file access).
   std::string Serialize(const std::string& workingDir) const;
-  void Deserialize(const std::string& bytes);  // bytes.size() >= FixedBlockSize
+  // bytes.size() >= FixedBlockSize. A choice outside its range (CPU type,
+  // ROM, RAM, P3.6, P3.7, port, register banks, memory model, optimise
+  // level, CmdShow) takes its default.
+  void Deserialize(const std::string& bytes);
 
   // Tool option words; out-of-range values give the default word.
   std::string AsmRegisterBankWord() const;
@@ -139,6 +142,7 @@ class TOption {
 
  private:
   void SetFieldDefaults();
+  void SanitizeChoices();
   void ClearRegisterDefs();
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "build/AtomicFile.h"
+#include "build/GbkText.h"
 #include "build/PathNames.h"
 #include "common/Host.h"
 
@@ -29,9 +30,13 @@ std::string Copy(const std::string& s, long long index, long long count) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// Listings of sources written in the Windows code page carry GBK text;
+// the message list holds UTF-8.
+std::string DisplayText(std::string text) { return IsValidUtf8(text) ? text : GbkToUtf8(text); }
+
 // The message text of a listing line: everything after its first ": ".
 std::string MessageText(const std::string& line) {
-  return Copy(line, static_cast<long long>(Pos(": ", line)) + 2, LLONG_MAX);
+  return DisplayText(Copy(line, static_cast<long long>(Pos(": ", line)) + 2, LLONG_MAX));
 }
 
 // Kind of a diagnostic listing line; false when the line is none.
@@ -99,7 +104,7 @@ std::string TOutputParser::CompilerDiagnostic(const std::string& source, const s
   if (!DiagnosticKind(line, isError)) return {};
   const auto a = static_cast<long long>(Pos("IN LINE", line));
   const auto b = static_cast<long long>(Pos("OF", line));
-  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE" + Copy(line, a + 7, b - a - 8) +
+  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE" + DisplayText(Copy(line, a + 7, b - a - 8)) +
          "), " + MessageText(line);
 }
 
@@ -154,7 +159,7 @@ void TOutputParser::ParseMap(const std::string& target) {
   const std::string_view complete = buildtext::LinkComplete;
   for (const std::string& line : SplitToolOutputLines(*bytes)) {
     if (!StartsWith(line, complete)) continue;
-    Messages.AddLine(line);
+    Messages.AddLine(DisplayText(line));
     if (LinkResultIsClean(line)) BuildOK = true;
     return;
   }

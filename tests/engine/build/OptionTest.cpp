@@ -307,6 +307,34 @@ TEST_F(OptionTest, DamagedOptionBytesGiveDefaultWords) {
   EXPECT_EQ(o.COptimizeWord(), "OT(5)");
 }
 
+TEST_F(OptionTest, ChoicesOutsideTheirRangeTakeTheirDefaults) {
+  std::string b = GoldenDefaults("/wd");
+  // offset, damaged value
+  const std::pair<size_t, uint8_t> damaged[] = {{4, 6},  {5, 2},  {6, 9},  {7, 2},   {8, 255}, {9, 6},
+                                                {10, 4}, {11, 4}, {12, 3}, {13, 6}, {196, 4}};
+  for (const auto& [offset, value] : damaged) Put8(b, offset, value);
+  WriteBytes(Path, b);
+  TOption o = Make();
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.Emulator, TEmulatorSettings{});
+  EXPECT_EQ(o.AsmRegisterBank, 0);
+  EXPECT_EQ(o.CRegisterBank, 0);
+  EXPECT_EQ(o.CMemoryModel, 0);
+  EXPECT_EQ(o.COptimize, 5);
+  EXPECT_EQ(o.CmdShow, 0);
+  // The largest valid values stay.
+  const std::pair<size_t, uint8_t> edges[] = {{4, 5}, {9, 5}, {10, 3}, {12, 2}, {13, 0}, {196, 3}};
+  for (const auto& [offset, value] : edges) Put8(b, offset, value);
+  WriteBytes(Path, b);
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.Emulator.CpuType, 5);
+  EXPECT_EQ(o.Emulator.PortChoice, 5);
+  EXPECT_EQ(o.AsmRegisterBank, 3);
+  EXPECT_EQ(o.CMemoryModel, 2);
+  EXPECT_EQ(o.COptimize, 0);
+  EXPECT_EQ(o.CmdShow, 3);
+}
+
 TEST_F(OptionTest, SavingReplacesTheFileWholeOrNotAtAll) {
   WriteBytes(Path, "old contents");
   TOption o = Make();

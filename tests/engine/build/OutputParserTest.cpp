@@ -120,6 +120,13 @@ TEST_F(OutputParserTest, CompilerLinesTakeTheirNumberFromTheMessage) {
   EXPECT_EQ(Parser.Errors, 2);
 }
 
+TEST_F(OutputParserTest, GbkMessageTextsBecomeUtf8) {
+  // "未定义" in GBK, as a compiler run on a Windows code-page source writes it.
+  WriteBytes(Dir.File("G.LST"), Crlf({"C51 COMPILER V6", "*** ERROR C1 IN LINE 2 OF G.C: '\xCE\xB4\xB6\xA8\xD2\xE5'"}));
+  Parser.ParseListing(Dir.File("G.C"), Dir.File("G.LST"));
+  EXPECT_EQ(Messages.Lines, std::vector<std::string>{Dir.File("G.C") + " :ERROR IN (LINE 2), '未定义'"});
+}
+
 TEST_F(OutputParserTest, AListingNamingNeitherToolAddsNothing) {
   WriteBytes(Dir.File("Z.LST"), Crlf({"SOME OTHER TOOL", "*** ERROR IN LINE 1 OF Z.C: x"}));
   Parser.ParseListing(Dir.File("Z.C"), Dir.File("Z.LST"));
