@@ -65,6 +65,7 @@ TDlgEmluatorMode::TDlgEmluatorMode(QWidget* parent) : QDialog(parent) {
   auto* cpuCol = new QVBoxLayout;
   cpuCol->addWidget(cpuLabel);
   cpuCol->addWidget(LBEmlutorCPU);
+  cpuCol->addStretch();
   auto* memCol = new QVBoxLayout;
   memCol->addWidget(RGEmlutorRAM);
   memCol->addWidget(RGEmlutorROM);

@@ -5,6 +5,10 @@
 
 namespace wb51 {
 
+namespace {
+const char* const kAttachedProperty = "wb51RecentFilesAttached";
+}
+
 TRecentFilesMenu::TRecentFilesMenu(TRecentFiles& list, QObject* parent) : QObject(parent), List(list) {}
 
 QAction* TRecentFilesMenu::FindSeparator(QMenu* menu) {
@@ -20,7 +24,11 @@ QAction* TRecentFilesMenu::Attach(QMenu* menu) {
     sep->setData(kRecentFilesSeparatorTag);
     sep->setVisible(!List.Empty());
   }
-  connect(menu, &QMenu::aboutToShow, this, [this, menu] { Rebuild(menu); });
+  // Attaching a menu twice must not rebuild it twice per opening.
+  if (!menu->property(kAttachedProperty).toBool()) {
+    menu->setProperty(kAttachedProperty, true);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { Rebuild(menu); });
+  }
   return sep;
 }
 

@@ -106,6 +106,7 @@ void ShellServicesTest::menuListsNewestFirst() {
   QMenu menu;
   QAction* exitAction = menu.addAction("退出(&E)");
   QAction* sep = recent.Attach(&menu);
+  QCOMPARE(recent.Attach(&menu), sep);  // attaching again adds nothing
   QCOMPARE(sep->data().toInt(), 12345);
   for (const char* p : {"/w/1.asm", "/w/2.asm", "/w/3.asm", "/w/4.asm", "/w/5.asm", "/w/R&D.asm"}) r.Add(p);
   for (int round = 0; round < 2; ++round) {  // rebuilt, not appended, on each opening
