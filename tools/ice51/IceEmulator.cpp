@@ -96,6 +96,13 @@ void TIceEmulator::Feed(const uint8_t* data, size_t count) {
   }
 }
 
+void TIceEmulator::DiscardPartialCommand() {
+  if (in_.empty()) return;
+  Event("error: incomplete command " + std::to_string(in_[0]) + " discarded (" + std::to_string(in_.size()) +
+        " bytes)");
+  in_.clear();
+}
+
 void TIceEmulator::ResetCpu() {
   running_ = false;
   breakpoints_.reset();

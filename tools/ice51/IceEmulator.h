@@ -40,6 +40,10 @@ class TIceEmulator {
   std::vector<uint8_t> TakeOutput();
 
   bool Running() const { return running_; }
+  // Bytes of an incomplete command are waiting for the rest.
+  bool HasPartialCommand() const { return !in_.empty(); }
+  // Drops an incomplete command (the host gave up on it).
+  void DiscardPartialCommand();
   // Simulates up to `budget` instructions of a run; stops at a breakpoint.
   void Run(int budget);
 

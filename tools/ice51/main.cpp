@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,10 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     };
 
+  // An incomplete command that gets no further bytes for this long is
+  // dropped, so a host that gave up mid-frame cannot leave the parser stuck.
+  constexpr auto PartialTimeout = std::chrono::milliseconds(500);
+  auto lastInput = std::chrono::steady_clock::now();
   uint8_t buf[4096];
   while (!g_quit) {
     pollfd p{master, POLLIN, 0};
@@ -161,8 +166,13 @@ int main(int argc, char** argv) {
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && (p.revents & POLLIN)) {
       const ssize_t n = read(master, buf, sizeof buf);
-      if (n > 0) emu.Feed(buf, static_cast<size_t>(n));
+      if (n > 0) {
+        emu.Feed(buf, static_cast<size_t>(n));
+        lastInput = std::chrono::steady_clock::now();
+      }
     }
+    if (emu.HasPartialCommand() && std::chrono::steady_clock::now() - lastInput > PartialTimeout)
+      emu.DiscardPartialCommand();
     if (emu.Running()) emu.Run(20000);
     const std::vector<uint8_t> out = emu.TakeOutput();
     if (!out.empty() && !WriteAll(master, out)) break;

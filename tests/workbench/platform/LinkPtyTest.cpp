@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -166,6 +167,11 @@ TEST_F(LinkPty, ResetStepRunAndReadBack) {
   EXPECT_EQ(cpu.IRam[0x40], 0x13);
   ASSERT_TRUE(port->ReadXDataRange(0x2000, 1));
   EXPECT_EQ(cpu.XData[0x2000], 0x13);
+  for (int i = 0; i < 300; ++i) cpu.XData[0x3000 + i] = static_cast<uint8_t>(i * 3);
+  ASSERT_TRUE(port->WriteXDataRange(0x3000, 300));
+  std::fill(cpu.XData + 0x3000, cpu.XData + 0x3000 + 300, 0);
+  ASSERT_TRUE(port->ReadXDataRange(0x3000, 300));
+  EXPECT_EQ(cpu.XData[0x3000 + 299], static_cast<uint8_t>(299 * 3));
 
   // Internal RAM and SFR transfers.
   cpu.IRam[0x50] = 0x77;
@@ -240,6 +246,19 @@ TEST_F(LinkPty, ShortAndDroppedRepliesResynchronise) {
     EXPECT_EQ(cpu.Sfr(sfr::P1), 0xFF);
     TearDown();
   }
+}
+
+// A frame the host abandoned half-way does not leave the stand-in stuck.
+TEST_F(LinkPty, IncompleteFrameIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const uint8_t header[] = {0x00, 0x00, 0x10, 0x00};  // announces 4096 bytes, sends none
+  port->SendCommand(proto::CmdWriteCode, header, sizeof header);
+  QThread::msleep(700);
+  cpu.Sfr(sfr::P1) = 0;
+  EXPECT_TRUE(port->ReadSfr(sfr::P1));
+  EXPECT_EQ(cpu.Sfr(sfr::P1), 0xFF);
+  EXPECT_TRUE(host.Questions.empty());
+  EXPECT_TRUE(ice->SawError()) << "the stand-in reports the dropped frame";
 }
 
 TEST_F(LinkPty, BadPingAnsweredNoClosesThePort) {
