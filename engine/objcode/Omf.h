@@ -179,8 +179,11 @@ class TOmf {
   // Empties the tree, sets FileName and loads by the upper-cased extension:
   // ".HEX", ".BIN", ".OMF", ".O", ".OBJ"; any other gives the message
   // "文件类型没有定义" and -1. On success PC := CodeBegin. Returns 0 or -1.
+  // A binary image asks for its start address with Host->AskNumber
+  // ("输入数据", 0); cancelling loads nothing and still returns 0.
   // Throws TFileError when a HEX file or a module's source or listing file
-  // cannot be opened; what was loaded up to then stays.
+  // cannot be opened; what was loaded up to then (code in the image and in
+  // the emulator, the tree) stays, but PC and LineAddrs are not set.
   int LoadFile(const std::string& fileName);
   // The readers, on FileName (LoadFile calls them after Clear).
   int LoadOmf();
