@@ -67,10 +67,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   const fs::path target = ResolveTarget(PathFromUtf8(path));
   std::error_code ec;
   if (fs::is_directory(target, ec)) return false;
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
 #ifdef _WIN32
-  fs::path temp = dir / (PathToUtf8(target.filename()) + ".~" + std::to_string(_getpid()) + ".tmp");
+  fs::path temp = target;
+  temp += ".~" + std::to_string(_getpid()) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -89,6 +88,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   }
   return true;
 #else
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   std::string templ = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(templ.data());
   if (fd < 0) return false;

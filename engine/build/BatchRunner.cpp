@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <map>
 
 #include "build/AtomicFile.h"
 #include "build/OutputParser.h"
@@ -39,9 +38,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+#ifndef _WIN32
 bool EndsWithExe(const std::string& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".EXE"; }
 
-#ifndef _WIN32
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;

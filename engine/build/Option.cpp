@@ -1,5 +1,6 @@
 #include "build/Option.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
