@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev libqt6serialport6 libgl-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
-  sdcc srecord
+  sdcc srecord sdcc-ucsim
 )
 
 missing=()

@@ -387,7 +387,12 @@ WB51_ALWAYS_INLINE void TMachine::Step(uint16_t& pc) const {
     case 0xF0: xdata[Dptr()] = Acc(); break;                                // MOVX @DPTR, A
     CASE_RI(0xE2): Acc() = xdata[Reg(i)]; break;  // MOVX A, @Ri: P2 gives no high byte
     CASE_RI(0xF2): xdata[Reg(i)] = Acc(); break;  // MOVX @Ri, A
-    case 0xC0: Push(Direct(b1)); break;
+    case 0xC0: {  // PUSH direct: increment SP first, then read (PUSH SP stores the new SP)
+      uint8_t& sp = Sp();
+      ++sp;
+      iram[sp] = Direct(b1);
+      break;
+    }
     case 0xD0: {  // POP direct: store first, then decrement SP
       uint8_t& sp = Sp();
       Direct(b1) = iram[sp];
