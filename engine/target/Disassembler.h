@@ -26,7 +26,8 @@ struct TDisasmLine {
 // Disassembles the instruction at `address` of cpu.Code.
 TDisasmLine Disassemble(const TCPU& cpu, uint16_t address);
 
-// The same without allocation: writes the NUL-terminated line into `out`
+// The same without allocation: `code` is a whole 64 KB program memory
+// (addresses wrap within it); writes the NUL-terminated line into `out`
 // (DisasmBufferSize bytes are always enough) and returns the next address.
 constexpr size_t DisasmBufferSize = 64;
 uint16_t DisassembleInto(const uint8_t* code, uint16_t address, char (&out)[DisasmBufferSize]);
