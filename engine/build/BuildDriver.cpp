@@ -149,6 +149,9 @@ void TBuildDriver::ParseOutputs() {
 
 bool TBuildDriver::CompileLink(const std::string& activeSource) {
   BuildOK = false;
+  // Without a project there must be a source to build (the commands are
+  // disabled otherwise); never write a batch file named after nothing.
+  if (!Project.IsOpen() && activeSource.empty()) return false;
   bool built = Project.IsOpen() ? BuildProject() : BuildFile(activeSource);
   if (!built) return false;
   ParseOutputs();

@@ -205,6 +205,13 @@ TEST_F(BuildDriverTest, AnEmptyProjectLinksNothingWithoutLosingACharacter) {
             std::string::npos);
 }
 
+TEST_F(BuildDriverTest, NothingToBuildRunsNothing) {
+  EXPECT_FALSE(Driver.CompileLink(""));
+  EXPECT_TRUE(Runner.Calls.empty());
+  EXPECT_TRUE(Host.Messages.empty());
+  EXPECT_EQ(Messages.ShowCount, 0);
+}
+
 TEST_F(BuildDriverTest, ABatchFileThatCannotBeCreatedIsReported) {
   const std::string source = Dir.File("gone/X.C");
   EXPECT_FALSE(Driver.CompileLink(source));
