@@ -119,6 +119,11 @@ TEST_F(LinkPty, PortNamesMapToDevices) {
   EXPECT_TRUE(TQtSerialDevice::DevicePath("").isEmpty());
   Start();
   EXPECT_EQ(TQtSerialDevice::DevicePath("COM1"), ice->Device());
+  // Reconnecting reopens the same device.
+  port->ClosePort();
+  ASSERT_TRUE(port->OpenPort()) << dev.LastError().toStdString();
+  EXPECT_TRUE(port->ReadSfr(sfr::P1));
+  EXPECT_EQ(cpu.Sfr(sfr::P1), 0xFF);
 
   settings.PortChoice = 4;  // a parallel entry
   EXPECT_FALSE(port->OpenPort());
