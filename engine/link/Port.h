@@ -44,7 +44,8 @@ class TPort : public ITargetWriter {
   static constexpr const char* OpenFailedText = "不能打开通讯端口：";
   static constexpr const char* NotConnectedText = "仿真器没有连接，请确认；以后还要连接吗？";
 
-  // Attaches itself as cpu.Writer; detaches and closes the port on destruction.
+  // Attaches itself as cpu.Writer; detaches and closes the port on
+  // destruction. cpu, host, device and settings must outlive the port.
   TPort(TCPU& cpu, IHost& host, ISerialDevice& device, const TEmulatorSettings& settings);
   ~TPort() override;
   TPort(const TPort&) = delete;
