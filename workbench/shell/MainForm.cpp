@@ -29,10 +29,7 @@
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
-#if __has_include("platform/QtSerialDevice.h")
 #include "platform/QtSerialDevice.h"
-#define WB51_HAVE_QT_SERIAL 1
-#endif
 #include "shell/DesktopFiles.h"
 #include "shell/ExperimentMenus.h"
 #include "shell/HelpCommands.h"
@@ -89,20 +86,7 @@ TMainForm::TMainForm(const TOptions& options) {
   CurrentProject->AddRecentFile = [this](const std::string& path) { AddRecentFile(QString::fromStdString(path)); };
   ISerialDevice* device = options.Device;
   if (!device) {
-#ifdef WB51_HAVE_QT_SERIAL
     OwnDevice = std::make_unique<TQtSerialDevice>();
-#else
-    struct TNoDevice : ISerialDevice {
-      bool Open(const std::string&) override { return false; }
-      void Close() override {}
-      bool IsOpen() const override { return false; }
-      void Purge() override {}
-      bool Write(const uint8_t*, size_t) override { return false; }
-      int Read(uint8_t*, size_t) override { return -1; }
-      int BytesWaiting() override { return -1; }
-    };
-    OwnDevice = std::make_unique<TNoDevice>();
-#endif
     device = OwnDevice.get();
   }
   Link = std::make_unique<TPort>(*CpuImage, *UserHost, *device, Options->Emulator);
@@ -144,8 +128,11 @@ TMainForm::~TMainForm() {
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) disconnect(dispatcher, nullptr, this, nullptr);
   // The child windows go first, so the view windows store their bounds into
   // the settings before the settings are written.
-  QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::StackingOrder);
-  for (QMdiSubWindow* frame : frames) delete frame;
+  // Closed frames waiting for their deferred deletion are found too. No
+  // window is maximised in passing while the others go.
+  Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  const QList<TChildFrame*> frames = Area->findChildren<TChildFrame*>();
+  for (TChildFrame* frame : frames) delete frame;
   MergedChild = nullptr;
 
   // The main window's bounds are stored whatever its state.
@@ -275,6 +262,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       return;
     }
   }
+  // A run or an automatic step loop still waiting further down the stack
+  // ends now, so the event loop can finish.
+  if (CpuImage->Running || Link->AutoStep.Active) Link->StopTarget();
   for (int kind = 0; kind < TOption::ViewFlagCount; ++kind)
     if (Slots[static_cast<size_t>(kind)]) Options->ViewOpen[static_cast<size_t>(kind)] = 1;
   SaveDesktop();
@@ -460,9 +450,13 @@ TWinSourceFile* TMainForm::NewSourceFile() {
 }
 
 void TMainForm::CloseAllWindows() {
+  // Closing a maximised window must not maximise the next one before it
+  // closes too, or that one would lose its stored bounds.
+  Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
   const QList<TMdiChild*> children = ChildWindows();
   for (auto it = children.crbegin(); it != children.crend(); ++it)
     if (QMdiSubWindow* frame = (*it)->Frame()) frame->close();
+  Area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
 }
 
 // ---------------------------------------------------------------- menu merging

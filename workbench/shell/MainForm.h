@@ -146,7 +146,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   // the current handler returns.
   void PostReopenRegisterWindow();
 
-  // Called by child windows.
+  // Called by child windows when they close or are destroyed: the slot
+  // and the merged menus let go of them.
   void ChildDestroyed(TMdiChild* child);
   void StoreViewBounds(int record, const QRect& bounds);
   QRect SavedViewBounds(int record) const;
@@ -194,6 +195,9 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void FirstShow();
   void RebuildWindowMenu();
   void TileWindows(bool horizontal);
+  // Activates the next (step 1) or previous (step -1) child window in
+  // creation order, wrapping around.
+  void ActivateNeighbour(int step);
   void MergeChildMenus();
   void ApplyMenuBar(const QList<TMenuGroup>& menus);
   TChildFrame* AddChild(TMdiChild* child);

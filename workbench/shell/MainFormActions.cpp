@@ -169,8 +169,8 @@ void TMainForm::ConnectHandlers() {
   // full width; vertical tiling: vertical strips side by side.
   on("AWindowTitleH", [this] { TileWindows(true); });
   on("AWindowTitleV", [this] { TileWindows(false); });
-  on("AWindowPrevious", [this] { Area->activatePreviousSubWindow(); });
-  on("AWindowNext", [this] { Area->activateNextSubWindow(); });
+  on("AWindowPrevious", [this] { ActivateNeighbour(-1); });
+  on("AWindowNext", [this] { ActivateNeighbour(1); });
   on("AWindowCloseAll", [this] { CloseAllWindows(); });
 
   on("AOptionEmluatorMode", [this] { OptionEmluatorMode(); });
@@ -180,6 +180,16 @@ void TMainForm::ConnectHandlers() {
   on("AHelpFile", [this] { OpenHelpFile(StartDirectory, *UserHost); });
   on("AHelpAboutCompile", [this] { OpenHelpFile(StartDirectory, *UserHost); });
   on("AHelpAbout", [this] { OpenUserGuide(StartDirectory); });
+}
+
+void TMainForm::ActivateNeighbour(int step) {
+  const QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::CreationOrder);
+  if (frames.isEmpty()) return;
+  const qsizetype n = frames.size();
+  const qsizetype at = frames.indexOf(Area->currentSubWindow());
+  QMdiSubWindow* next = frames[at < 0 ? 0 : ((at + step) % n + n) % n];
+  if (next->isMinimized()) next->showNormal();
+  Area->setActiveSubWindow(next);
 }
 
 void TMainForm::TileWindows(bool horizontal) {

@@ -22,6 +22,8 @@ void TMdiChild::closeEvent(QCloseEvent* event) {
   // Bounds are stored now, while the frame still reports its state; the
   // frame is deleted right after this close.
   if (auto* frame = qobject_cast<TChildFrame*>(parentWidget())) frame->StoreBounds();
+  // The slot is free at once, not only when the deferred deletion runs.
+  Main.ChildDestroyed(this);
   event->accept();
 }
 
