@@ -41,6 +41,7 @@ int main(int argc, char* argv[]) {
   wb51::InitAppIdentity();
   wb51::InstallFontFallbacks();
   wb51::TMainForm frame;
+  QApplication::setWindowIcon(frame.windowIcon());
   app.Frame = &frame;
   frame.StartUp(wb51::TMainForm::TPortDialog::Ask);
   frame.show();

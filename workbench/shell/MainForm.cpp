@@ -35,6 +35,7 @@
 #include "shell/HelpCommands.h"
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
+#include "shell/ToolIcons.h"
 #include "shell/ViewPlaceholders.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
@@ -48,6 +49,7 @@ TMainForm::TMainForm() : TMainForm(TOptions()) {}
 TMainForm::TMainForm(const TOptions& options) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(ProductTitle());
+  setWindowIcon(ToolIcon(QStringLiteral("ADebugRun")));
 
   // 1-3: start directory, the settings file's full path, empty recent list
   // and view slots.
@@ -491,6 +493,8 @@ void TMainForm::MergeChildMenus() {
     merged.insert(at, c);
   }
   ApplyMenuBar(merged);
+  // An editor that becomes active shows its caret position and modified mark.
+  if (auto* editor = qobject_cast<TWinSourceFile*>(child)) editor->ShowStatus();
 }
 
 // ---------------------------------------------------------------- window menu

@@ -31,6 +31,7 @@ TChildFrame::TChildFrame(TMdiChild* child) : ChildWidget(child) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(child);
   setWindowTitle(child->windowTitle());
+  setWindowIcon(child->MainForm().windowIcon());
   connect(child, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
 }
 

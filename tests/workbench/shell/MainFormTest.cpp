@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,9 +22,13 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "build/Option.h"
+#include "link/DlgEmluatorMode.h"
+#include "link/DlgSelectPort.h"
+#include "platform/RadioGroup.h"
 #include "link/Port.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
@@ -132,6 +139,7 @@ class MainFormTest : public QObject {
   void startUpCancelledStaysOffline();
   void startUpWithEmulator();
   void reopenRegisterWindowRequestIsPosted();
+  void portAndEmulationModeCommands();
 };
 
 // ---------------------------------------------------------------- actions
@@ -788,6 +796,46 @@ void MainFormTest::reopenRegisterWindowRequestIsPosted() {
   b.Form->PostReopenRegisterWindow();
   QVERIFY(!b.Form->View(TMainForm::ViewRegist));  // not before the handler returns
   QTRY_VERIFY(b.Form->View(TMainForm::ViewRegist));
+}
+
+namespace {
+// Answers the next modal dialog of type D: runs `choose` on it, then OK.
+template <typename D>
+void AnswerNextDialog(std::function<void(D*)> choose) {
+  auto* timer = new QTimer;
+  timer->setInterval(0);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, choose] {
+    auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    choose(dialog);
+    dialog->BtnOK->click();
+  });
+  timer->start();
+}
+}  // namespace
+
+void MainFormTest::portAndEmulationModeCommands() {
+  TBench b;
+  // The same port entry confirmed again: the port is not reopened.
+  b.Form->Option().Emulator.PortChoice = 4;
+  AnswerNextDialog<TDlgSelectPort>([](TDlgSelectPort* d) { d->RGSelectPort->SetItemIndex(4); });
+  b.A("AOptionSelectCommPort")->trigger();
+  QVERIFY(b.Host.Transcript().isEmpty());
+  // A parallel entry reopens and fails with the link's message.
+  AnswerNextDialog<TDlgSelectPort>([](TDlgSelectPort* d) { d->RGSelectPort->SetItemIndex(5); });
+  b.A("AOptionSelectCommPort")->trigger();
+  QCOMPARE(int(b.Form->Option().Emulator.PortChoice), 5);
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("不能打开通讯端口：")}));
+  QVERIFY(!b.Form->Port().IsOpen());
+
+  // Confirming the emulation mode stores it and asks for a new initialisation.
+  b.Form->Port().NeedsInit = 0;
+  AnswerNextDialog<TDlgEmluatorMode>([](TDlgEmluatorMode* d) { d->LBEmlutorCPU->setCurrentRow(2); });
+  b.A("AOptionEmluatorMode")->trigger();
+  QCOMPARE(int(b.Form->Option().Emulator.CpuType), 2);
+  QCOMPARE(int(b.Form->Port().NeedsInit), 1);
 }
 
 int main(int argc, char** argv) {
