@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -109,8 +111,15 @@ TMainForm::TMainForm(const TOptions& options) {
   RunningChanged(false);
 
   // 7: the main window's bounds from the settings.
+  // A position no screen shows any more (a monitor that was removed) is
+  // left to the window system.
   const TWindowPlacement& place = Options->MainWindow;
-  move(place.Left, place.Top);
+  const QRect corner(place.Left, place.Top, 64, 32);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+        return screen->availableGeometry().intersects(corner);
+      }))
+    move(place.Left, place.Top);
   resize(std::max(place.Width, 200), std::max(place.Height, 150));
 
   // 8: offline reset of the image.

@@ -140,6 +140,7 @@ class MainFormTest : public QObject {
   void startUpWithEmulator();
   void reopenRegisterWindowRequestIsPosted();
   void portAndEmulationModeCommands();
+  void updateHandlersRunWhenIdle();
 };
 
 // ---------------------------------------------------------------- actions
@@ -836,6 +837,19 @@ void MainFormTest::portAndEmulationModeCommands() {
   b.A("AOptionEmluatorMode")->trigger();
   QCOMPARE(int(b.Form->Option().Emulator.CpuType), 2);
   QCOMPARE(int(b.Form->Port().NeedsInit), 1);
+}
+
+void MainFormTest::updateHandlersRunWhenIdle() {
+  TBench b;
+  QVERIFY(!b.A("AWindowCascad")->isEnabled());
+  b.Form->ShowView(TMainForm::ViewStack);
+  QVERIFY(!b.A("AWindowCascad")->isEnabled());  // nothing polls
+  // Once the event loop waits, the update handlers have run.
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();
+  QVERIFY(b.A("AWindowCascad")->isEnabled());
+  QVERIFY(b.A("AViewStack")->isChecked());
 }
 
 int main(int argc, char** argv) {
