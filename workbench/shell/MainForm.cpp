@@ -39,6 +39,7 @@
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
 #include "shell/ViewPlaceholders.h"
+#include "views/WinDebug.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
 
@@ -105,6 +106,11 @@ TMainForm::TMainForm(const TOptions& options) {
         child->RepaintView();
   };
   Link->AutoStep.Changed = [this](bool) { RunningChanged(CpuImage->Running); };
+  // The debug window drops its references into the program before a load
+  // empties the tree.
+  Program->BeforeClear = [this] {
+    if (TWinDebug* debug = DebugWindow()) debug->ResetView();
+  };
 
   // 6: no automatic stepping; the Stop action follows.
   Link->AutoStep.Set(false);
@@ -265,6 +271,14 @@ void TMainForm::FirstShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // A run or automatic stepping waits in a nested event loop below this
+  // call: stop the target, let the command return and close afterwards.
+  if (ExecutionDepth > 0) {
+    CloseAfterRun = true;
+    Link->StopTarget();
+    event->ignore();
+    return;
+  }
   // Every child window may refuse; an editor whose save question is
   // cancelled keeps the whole workbench open.
   for (TMdiChild* child : ChildWindows()) {

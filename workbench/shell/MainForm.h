@@ -48,6 +48,7 @@ class TRecentFiles;
 class TRecentFilesMenu;
 class TWinDebug;
 class TWinSourceFile;
+struct TExecPlan;
 
 class TMainForm : public QMainWindow, public ICpuObserver {
   Q_OBJECT
@@ -167,6 +168,14 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void RefreshSequence();
   bool AutoStepActive() const;
   void SetAutoStepActive(bool active);
+  // An execution command (run, step, automatic stepping...) is waiting for
+  // the target; closing the workbench now is deferred until it returns.
+  bool ExecutionInProgress() const;
+  // Sets the PC (experiment menus), shows it in the debug window and
+  // repaints the views.
+  void SetPCFromExperiment(uint16_t entry);
+  // The number input dialog with its code-label list shown.
+  std::optional<uint32_t> AskNumberWithLabels(const char* caption, uint32_t initial);
   // The program-loading sequence with its effects on the windows.
   void LoadProgram(const QString& fileName);
   // Asks for the module to load; replaced by tests. Returns an empty text
@@ -203,9 +212,6 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   TChildFrame* AddChild(TMdiChild* child);
   TMdiChild* CreateView(int kind);
   void ShowHint(const QString& hint);
-  // The number input dialog with its code-label list shown.
-  std::optional<uint32_t> AskNumberWithLabels(const char* caption, uint32_t initial);
-  void SetPCFromExperiment(uint16_t entry);
   void SaveDesktop();
   void LoadDesktop();
   QString DesktopIniPath() const;
@@ -224,7 +230,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void DebugSetPC();
   void DebugSetCurPC();
   bool LineBreakpointMode() const;
-  bool SourceLineHasCall(const TLongIntList& lines, uint16_t pc, uint16_t end) const;
+  void Execute(const TExecPlan& plan);
+  class TExecutionScope;
   int DebugCaretAddress() const;
   void OptionEmluatorMode();
   void OptionSelectCommPort();
@@ -237,6 +244,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   bool FirstShown = false;
   bool Closing = false;
   bool Updating = false;
+  int ExecutionDepth = 0;      // execution commands in progress (nested waits)
+  bool CloseAfterRun = false;  // a close was asked for during one
 
   // Shared objects, created in this order and released in the reverse
   // order named by the destructor.

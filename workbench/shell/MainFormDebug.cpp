@@ -1,8 +1,17 @@
 // The frame's execution, link and loading commands.
+//
+// Every execution command takes a snapshot of the target image, lets the
+// engine's execution-control logic choose what to do (one instruction step,
+// or a breakpoint set to load before running), carries that out on the link
+// and runs the refresh sequence. While a command waits for the target
+// (offline run loop, emulator wait, automatic stepping) the event loop runs
+// re-entrantly: Stop and Halt end the wait, and closing the workbench is
+// deferred until the outermost command has returned.
 #include <QAction>
 #include <QFileDialog>
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "build/Option.h"
@@ -11,15 +20,30 @@
 #include "link/Port.h"
 #include "objcode/Omf.h"
 #include "shell/MainForm.h"
-#include "shell/ViewPlaceholders.h"
-#include "target/Disassembler.h"
+#include "target/ExecutionControl.h"
 #include "views/DlgInputNum.h"
+#include "views/WinDebug.h"
 
 namespace wb51 {
 
-namespace {
-bool IsCallOpcode(uint8_t op) { return (op & 0x1F) == 0x11 || op == 0x12; }
-}  // namespace
+// Counts the execution commands in progress; when the outermost one ends
+// and the user asked to close the workbench meanwhile, the close is
+// carried out then, outside every nested wait.
+class TMainForm::TExecutionScope {
+ public:
+  explicit TExecutionScope(TMainForm& form) : Form(form) { ++Form.ExecutionDepth; }
+  ~TExecutionScope() {
+    if (--Form.ExecutionDepth == 0 && Form.CloseAfterRun) {
+      Form.CloseAfterRun = false;
+      QTimer::singleShot(0, &Form, [form = &Form] { form->close(); });
+    }
+  }
+  TExecutionScope(const TExecutionScope&) = delete;
+  TExecutionScope& operator=(const TExecutionScope&) = delete;
+
+ private:
+  TMainForm& Form;
+};
 
 void TMainForm::ConnectDebugHandlers() {
   auto on = [this](const char* name, auto handler) {
@@ -35,7 +59,7 @@ void TMainForm::ConnectDebugHandlers() {
   on("ADebugSetClearBreakPoint", [this] { DebugSetClearBreakPoint(); });
   on("ADebugClearAllBreakPoint", [this] {
     Breakpoints->Clear();
-    if (TWinDebug* debug = DebugWindow()) debug->RepaintView();
+    if (TWinDebug* debug = DebugWindow()) debug->RepaintGutter();
   });
   on("ADebugReset", [this] { DebugReset(); });
   on("ADebugResetRun", [this] { DebugResetRun(); });
@@ -55,12 +79,16 @@ void TMainForm::RefreshAfterStop() {
 }
 
 void TMainForm::ShowPCInDebug() {
-  if (TWinDebug* debug = DebugWindow()) debug->RepaintView();
+  if (TWinDebug* debug = DebugWindow()) debug->ShowPC(CpuImage->PC);
 }
 
 void TMainForm::RepaintViews() {
-  for (TMdiChild* child : ChildWindows())
-    if (child->ViewKind() >= 0) child->RepaintView();
+  for (TMdiChild* child : ChildWindows()) {
+    if (auto* debug = qobject_cast<TWinDebug*>(child))
+      debug->RepaintGutter();
+    else if (child->ViewKind() >= 0)
+      child->RepaintView();
+  }
 }
 
 void TMainForm::RefreshSequence() {
@@ -79,12 +107,23 @@ bool TMainForm::LineBreakpointMode() const {
   return debug && debug->ViewMode() == 0 && Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
 }
 
+bool TMainForm::ExecutionInProgress() const { return ExecutionDepth > 0; }
+
 // ---------------------------------------------------------------- execution
 
+void TMainForm::Execute(const TExecPlan& plan) {
+  if (plan.Kind == TExecPlan::Step) {
+    Link->StepTarget();
+  } else {
+    Link->SetBreakpoints(&plan.Breakpoints);
+    Link->RunTarget();
+  }
+}
+
 void TMainForm::DebugRun() {
+  TExecutionScope scope(*this);
   CpuImage->SnapshotState(*Previous);
-  Link->SetBreakpoints(Breakpoints.get());
-  Link->RunTarget();
+  Execute(PlanRun(*Breakpoints));
   RefreshSequence();
 }
 
@@ -93,97 +132,57 @@ void TMainForm::DebugRunToAddress() {
   const std::optional<uint32_t> address =
       AskNumberWithLabels("运行到指定地址", static_cast<uint32_t>(InputNumDialog->Value()));
   if (!address) return;
+  TExecutionScope scope(*this);
   CpuImage->SnapshotState(*Previous);
-  TLongIntList list;
-  list.Add(static_cast<int32_t>(*address));
-  Link->SetBreakpoints(&list);
-  Link->RunTarget();
+  Execute(PlanRunTo(static_cast<uint16_t>(*address)));
   RefreshSequence();
 }
 
 void TMainForm::DebugRunToCursor() {
   const int caret = DebugCaretAddress();
   if (caret < 0) return;
+  TExecutionScope scope(*this);
   CpuImage->SnapshotState(*Previous);
-  TLongIntList list;
-  list.Add(caret);
-  Link->SetBreakpoints(&list);
-  Link->RunTarget();
+  Execute(PlanRunTo(static_cast<uint16_t>(caret)));
   RefreshSequence();
 }
 
 void TMainForm::DebugStep() {
+  TExecutionScope scope(*this);
   CpuImage->SnapshotState(*Previous);
-  if (LineBreakpointMode() && !Program->LineAddrs.Empty()) {
-    Link->SetBreakpoints(&Program->LineAddrs);
-    Link->RunTarget();
-  } else {
-    Link->StepTarget();
-  }
+  Execute(PlanStep(LineBreakpointMode(), Program->LineAddrs));
   RefreshSequence();
 }
 
-bool TMainForm::SourceLineHasCall(const TLongIntList& lines, uint16_t pc, uint16_t end) const {
-  int i = 0;
-  while (i < lines.Count() && lines[i] < static_cast<int32_t>(pc)) ++i;
-  if (i >= lines.Count()) return false;
-  if (lines[i] == pc) ++i;
-  int32_t next = end;
-  for (; i < lines.Count(); ++i)
-    if (lines[i] != -1) {
-      next = lines[i];
-      break;
-    }
-  if (static_cast<int32_t>(pc) >= next) return false;
-  for (int32_t a = pc; a < next && a <= 0xFFFF; a += InstructionLength[CpuImage->Code[a]])
-    if (IsCallOpcode(CpuImage->Code[a])) return true;
-  return false;
-}
-
 void TMainForm::DebugStepOver() {
+  TExecutionScope scope(*this);
   CpuImage->SnapshotState(*Previous);
-  TLongIntList temporary;
-  bool done = false;
   const uint16_t pc = CpuImage->PC;
-  if (LineBreakpointMode()) {
+  const bool lineMode = LineBreakpointMode();
+  TStepScope around;
+  bool haveScope = false;
+  if (lineMode) {
     const TModuleFunc found = Program->FindModuleFunc(pc);
     if (found.Module) {
-      const uint16_t begin = found.Func ? found.Func->CodeBegin : found.Module->CodeBegin;
-      const uint16_t end = found.Func ? found.Func->CodeEnd : found.Module->CodeEnd;
-      if (SourceLineHasCall(found.Module->Lines, pc, end)) {
-        for (int32_t address : found.Module->Lines)
-          if (address != -1 && address >= begin && address <= end) temporary.Add(address);
-        if (!temporary.Empty()) {
-          Link->SetBreakpoints(&temporary);
-          Link->RunTarget();
-          done = true;
-        }
-      }
-    }
-    if (!done && !Program->LineAddrs.Empty()) {
-      Link->SetBreakpoints(&Program->LineAddrs);
-      Link->RunTarget();
-      done = true;
+      around.Lines = &found.Module->Lines;
+      around.RangeBegin = found.Func ? found.Func->CodeBegin : found.Module->CodeBegin;
+      around.RangeEnd = found.Func ? found.Func->CodeEnd : found.Module->CodeEnd;
+      haveScope = true;
     }
   }
-  if (!done) {
-    const uint8_t op = CpuImage->Code[pc];
-    if (!IsCallOpcode(op)) {
-      Link->StepTarget();
-    } else {
-      temporary.Add(static_cast<uint16_t>(pc + (op == 0x12 ? 3 : 2)));
-      Link->SetBreakpoints(&temporary);
-      Link->RunTarget();
-    }
-  }
+  // The plan copies what it needs: the program may be reloaded while the
+  // target runs.
+  const TExecPlan plan = PlanStepOver(CpuImage->Code, pc, lineMode, haveScope ? &around : nullptr, Program->LineAddrs);
+  Execute(plan);
   RefreshSequence();
 }
 
 void TMainForm::DebugAutoStep(bool over) {
+  TExecutionScope scope(*this);
   SetAutoStepActive(true);
-  while (Link && Link->AutoStep.Active && !Closing) {
+  while (Link->AutoStep.Active && !Closing) {
     UserHost->ProcessMessages();
-    if (!Link || !Link->AutoStep.Active || Closing) break;
+    if (!Link->AutoStep.Active || Closing) break;
     if (over)
       DebugStepOver();
     else
@@ -192,16 +191,11 @@ void TMainForm::DebugAutoStep(bool over) {
 }
 
 void TMainForm::DebugSetClearBreakPoint() {
-  const int caret = DebugCaretAddress();
-  if (caret < 0) return;
-  if (Breakpoints->IndexOf(caret) < 0)
-    Breakpoints->Add(caret);
-  else
-    Breakpoints->Remove(caret);
-  if (TWinDebug* debug = DebugWindow()) debug->RepaintView();
+  if (TWinDebug* debug = DebugWindow()) debug->ToggleBreakpointAtRow(debug->ViewModel().CaretRow());
 }
 
 void TMainForm::DebugReset() {
+  TExecutionScope scope(*this);
   TWinDebug* debug = DebugWindow();
   const int mode = debug ? debug->ViewMode() : 2;
   Link->StopTarget();
@@ -213,7 +207,9 @@ void TMainForm::DebugReset() {
 }
 
 void TMainForm::DebugResetRun() {
+  TExecutionScope scope(*this);
   Link->ResetTarget();
+  CpuImage->SnapshotState(*Previous);
   Link->RunTarget();
   RefreshSequence();
 }
@@ -224,19 +220,7 @@ void TMainForm::DebugStop() {
   if (!debug || debug->ViewMode() != 0) return;
   // In source view the PC moves back to the start of the line it is in.
   Link->ReadState();
-  const TLongIntList& lines = Program->LineAddrs;
-  if (lines.Empty()) return;
-  const int32_t pc = CpuImage->PC;
-  int best = -1;
-  int32_t bestDistance = 0;
-  for (int i = 0; i < lines.Count(); ++i) {
-    const int32_t distance = pc - lines[i];
-    if (distance >= 0 && distance < 65535 && (best < 0 || distance < bestDistance)) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  CpuImage->PC = static_cast<uint16_t>(lines[best < 0 ? 0 : best]);
+  if (const std::optional<uint16_t> pc = LineStartForStop(CpuImage->PC, Program->LineAddrs)) CpuImage->PC = *pc;
 }
 
 void TMainForm::DebugSetPC() {
@@ -300,23 +284,32 @@ void TMainForm::CompileLoadModule() {
 }
 
 void TMainForm::LoadProgram(const QString& fileName) {
-  // The debug window is rebuilt on the new program.
+  // 1. The debug window is rebuilt on the new program.
   if (TWinDebug* debug = DebugWindow()) delete debug->Frame();
+  // 2, 3.
   Breakpoints->Clear();
   Link->ResetTarget();
+  // 4. A source or listing file that cannot be opened ends the load there
+  // with the file's message; the rest of the sequence still runs.
   try {
     Program->LoadFile(fileName.toStdString());
   } catch (const TFileError& error) {
     UserHost->ShowMessage(error.what());
   }
+  // 5, 6, 7.
   UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
-  ShowView(ViewDebug);
+  // 8, 9. A new debug window on the first module that has source text.
+  auto* debug = qobject_cast<TWinDebug*>(ShowView(ViewDebug));
+  const auto first = std::find_if(Program->Modules.begin(), Program->Modules.end(),
+                                  [](const auto& module) { return !module->SourceLines.empty(); });
+  if (debug && first != Program->Modules.end()) debug->ShowModuleSource(first->get());
+  // 10. C programs are stepped by source line.
   const bool hasC = std::any_of(Program->Modules.begin(), Program->Modules.end(),
                                 [](const auto& module) { return module->SourceType == stC; });
   if (hasC) Action(QStringLiteral("ADebugUseInterrupt"))->setChecked(true);
-  RepaintViews();
+  UpdateActions();
 }
 
 }  // namespace wb51

@@ -42,11 +42,6 @@ void TWinMemory::SetSpace(int space) {
 
 QList<TMenuGroup> TWinMemory::MergeMenus() const { return {{3, EditMenu}}; }
 
-TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
-  setObjectName(QStringLiteral("WinDebug"));
-  setWindowTitle(QStringLiteral("反汇编调试"));
-}
-
 TWinVariable::TWinVariable(TMainForm& main) : TMdiChild(main, Kind) {
   setObjectName(QStringLiteral("WinVariable"));
   setWindowTitle(QStringLiteral("变量"));

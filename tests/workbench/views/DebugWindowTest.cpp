@@ -1,0 +1,477 @@
+// The debug window and the execution commands in the real main window
+// (offscreen): loading HEX and OMF programs, the three view modes,
+// following the PC, breakpoints in the gutter, disassembly scrolling,
+// stepping by line and over calls, Stop during a long run (offline and
+// against the ice51 stand-in) and closing the workbench during a run.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <string>
+
+#include "build/Option.h"
+#include "link/Port.h"
+#include "objcode/Omf.h"
+#include "platform/AppPaths.h"
+#include "platform/QtHost.h"
+#include "shell/FontFallback.h"
+#include "shell/MainForm.h"
+#include "support/OmfWriter.h"
+#include "target/Disassembler.h"
+#include "views/WinDebug.h"
+
+using namespace wb51;
+
+namespace {
+
+// A listing line as the assembler writes it: address, code bytes, line number, text.
+std::string ListingLine(const std::string& addr, const std::string& bytes, int line, const std::string& text) {
+  std::string s(29, ' ');
+  s.replace(0, addr.size(), addr);
+  s.replace(5, bytes.size(), bytes);
+  const std::string number = std::to_string(line);
+  s.replace(19, 5, std::string(5 - number.size(), ' ') + number);
+  return s + text + "\r\n";
+}
+
+// One workbench with its own settings in a temporary directory, a scripted
+// host and the test program files.
+struct TBench {
+  QTemporaryDir Dir;
+  TQtHost Host;
+  std::unique_ptr<TMainForm> Form;
+
+  explicit TBench(TMainForm::TPortDialog port = TMainForm::TPortDialog::Cancel) {
+    Host.SetScripted(true);
+    TOption option(Dir.filePath(QStringLiteral("kpx51m.dsk")).toStdString());
+    option.ApplyWorkingDirectory = false;
+    option.ViewOpen.fill(0);
+    option.Save(QDir::currentPath().toStdString());
+    TMainForm::TOptions options;
+    options.SettingsFile = Dir.filePath(QStringLiteral("kpx51m.dsk"));
+    options.DesktopIniFile = Dir.filePath(QStringLiteral("kpx51n.ini"));
+    options.Host = &Host;
+    Form = std::make_unique<TMainForm>(options);
+    Host.SetGauge(Form->GaugeCompile());
+    Form->StartUp(port);
+    Form->resize(900, 700);
+    Form->show();
+    Form->UpdateActions();
+  }
+  ~TBench() {
+    if (Form) {
+      Form->close();
+      Form.reset();
+    }
+  }
+  QAction* A(const char* name) const { return Form->Action(QString::fromLatin1(name)); }
+  TWinDebug* Debug() const { return Form->DebugWindow(); }
+  TDebugViewModel& Model() const { return Debug()->ViewModel(); }
+  QString WriteFile(const QString& name, const QByteArray& contents) const {
+    const QString path = Dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(contents);
+    return path;
+  }
+
+  // main.c (module MAIN, function main, 0100H..0107H):
+  //   3  a = 1;    0100 MOV A,#1
+  //   4  f();      0102 LCALL 0200
+  //   5  a++;      0105 INC A
+  //   6  for (;;)  0106 SJMP 0106
+  // UTIL.LST (module UTIL, assembler, 0200H..0202H): INC A; INC A; RET.
+  QString WriteProgram() {
+    WriteFile(QStringLiteral("main.c"), "void main(void)\r\n{\r\n  a = 1;\r\n  f();\r\n  a++;\r\n  for (;;)\r\n    ;\r\n}\r\n");
+    const std::string listing = ListingLine("0200", "04", 1, "F:  INC A") + ListingLine("0201", "04", 2, "    INC A") +
+                                ListingLine("0202", "22", 3, "    RET") + ListingLine("", "", 4, "    END");
+    WriteFile(QStringLiteral("UTIL.LST"), QByteArray::fromStdString(listing));
+    test::TOmfWriter w;
+    w.ModuleHeader("PROG")
+        .BeginModule("MAIN")
+        .SourceName("main.c")
+        .BeginProc("main")
+        .Content(0x0100, {0x74, 0x01, 0x12, 0x02, 0x00, 0x04, 0x80, 0xFE})
+        .Lines({{0x0100, 3}, {0x0102, 4}, {0x0105, 5}, {0x0106, 6}})
+        .EndProc("main")
+        .EndModule("MAIN")
+        .BeginModule("UTIL")
+        .SourceName("UTIL.LST")
+        .Content(0x0200, {0x04, 0x04, 0x22})
+        .EndModule("UTIL")
+        .ModuleEnd("PROG");
+    const QString path = Dir.filePath(QStringLiteral("prog.omf"));
+    w.Save(path.toStdString());
+    return path;
+  }
+
+  // Centre of text row r in a paint box.
+  QPoint RowPoint(int r, int x = 10) const { return QPoint(x, r * Model().LineHeight() + Model().LineHeight() / 2 + 2); }
+};
+
+// Instruction starts from 0000H up to (not including) end.
+QList<int> InstructionStarts(const TCPU& cpu, int end) {
+  QList<int> starts;
+  for (int a = 0; a < end; a += InstructionLength[cpu.Code[a]]) starts << a;
+  return starts;
+}
+
+}  // namespace
+
+class DebugWindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void loadHexShowsDisassembly();
+  void loadOmfShowsTheFirstModuleInSourceView();
+  void viewModesAndCaption();
+  void followPcKeepsAnOnScreenPcAndLeavesModules();
+  void gutterTogglesBreakpoints();
+  void caretCommandsAndTheirCaptions();
+  void scrollUpOneInstructionAfterAHistoryEntry();
+  void stepByLineAndOverACall();
+  void instructionLevelStepOverAndReset();
+  void popupMenuOrder();
+  void stopDuringALongOfflineRun();
+  void closingDuringARunIsDeferred();
+  void stopDuringARunOnTheEmulator();
+};
+
+void DebugWindowTest::loadHexShowsDisassembly() {
+  TBench b;
+  b.Form->BreakpointTable().Add(0x1234);
+  const QString hex = b.WriteFile(QStringLiteral("prog.hex"), ":03010000740104E3\r\n:00000001FF\r\n");
+  b.Form->ChooseModuleFile = [&] { return hex; };
+  b.A("ACompileLoadModule")->trigger();
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
+  QVERIFY(b.Form->BreakpointTable().Empty());
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
+  QVERIFY(b.Debug());
+  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Debug()->windowTitle(), QStringLiteral("反汇编调试"));
+  QVERIFY(!b.A("ADebugUseInterrupt")->isChecked());
+  // Source view without any module falls back to disassembly.
+  b.Debug()->WindowAction(QStringLiteral("ACDebugSource"))->trigger();
+  QCOMPARE(b.Debug()->ViewMode(), 2);
+  // Following the PC brings 0100H into view.
+  b.Form->ShowPCInDebug();
+  QCOMPARE(b.Model().TopAddress(), 0x0100);
+  QCOMPARE(b.Model().RowText(0), QString::fromStdString(Disassemble(b.Form->Cpu(), 0x0100).Text).toStdString());
+}
+
+void DebugWindowTest::loadOmfShowsTheFirstModuleInSourceView() {
+  TBench b;
+  const QString omf = b.WriteProgram();
+  b.Form->ShowView(TMainForm::ViewDebug);
+  QPointer<TWinDebug> old = b.Debug();
+  b.Form->LoadProgram(omf);
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
+  QVERIFY(old.isNull());  // the old window was closed, a new one opened
+  QVERIFY(b.Debug());
+  QCOMPARE(b.Debug()->ViewMode(), 0);
+  QCOMPARE(b.Debug()->windowTitle(), QStringLiteral("当前模块：MAIN"));
+  QCOMPARE(b.Model().RowText(2), std::string("  a = 1;"));
+  QCOMPARE(b.Model().Row(2), (TDebugRow{3, 0x0100}));
+  QVERIFY(b.A("ADebugUseInterrupt")->isChecked());  // a C module was loaded
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
+}
+
+void DebugWindowTest::viewModesAndCaption() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TWinDebug* d = b.Debug();
+  d->WindowAction(QStringLiteral("ACDebugMix"))->trigger();
+  QCOMPARE(d->ViewMode(), 1);
+  QVERIFY(d->WindowAction(QStringLiteral("ACDebugMix"))->isChecked());
+  QVERIFY(!d->WindowAction(QStringLiteral("ShowFromPC"))->isEnabled());
+  QCOMPARE(b.Model().Row(2), (TDebugRow{3, -1}));
+  QCOMPARE(b.Model().Row(3), (TDebugRow{-1, 0x0100}));
+  QCOMPARE(b.Model().RowColour(2), TRowColour::MixedSource);
+  d->WindowAction(QStringLiteral("ACDebugASM"))->trigger();
+  QCOMPARE(d->ViewMode(), 2);
+  QCOMPARE(d->windowTitle(), QStringLiteral("反汇编调试"));
+  QVERIFY(d->WindowAction(QStringLiteral("ShowFromPC"))->isEnabled());
+  QVERIFY(b.Model().TopAddress() <= 0x0100 && 0x0100 <= b.Model().LastRowAddress());
+  d->WindowAction(QStringLiteral("ACDebugSource"))->trigger();
+  QCOMPARE(d->ViewMode(), 0);
+  // The window's edit menu merges into the frame while it is active.
+  QVERIFY(d->MergeMenus().size() == 1);
+  QCOMPARE(d->MergeMenus().first().Menu->title(), QStringLiteral("编辑(&E)"));
+  // Painting works in every mode (offscreen grab).
+  for (int mode : {0, 1, 2}) {
+    d->SetViewMode(mode);
+    QVERIFY(!d->grab().isNull());
+  }
+}
+
+void DebugWindowTest::followPcKeepsAnOnScreenPcAndLeavesModules() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.Form->Cpu().PC = 0x0105;
+  b.Form->ShowPCInDebug();
+  QCOMPARE(b.Model().TopLine(), 0);  // line 5 was on screen
+  QCOMPARE(b.Debug()->ViewMode(), 0);
+  // Into the assembler module: it becomes current in source view.
+  b.Form->Cpu().PC = 0x0201;
+  b.Form->ShowPCInDebug();
+  QCOMPARE(b.Debug()->CurrentModule()->Name, std::string("UTIL"));
+  QCOMPARE(b.Model().TopLine(), 1);
+  // Outside every module: disassembly, showing the PC.
+  b.Host.QueueNumber(0x0300);
+  b.A("ADebugSetPC")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0300));
+  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Model().TopAddress(), 0x0300);
+  QCOMPARE(b.Model().Row(0).Address, 0x0300);
+}
+
+void DebugWindowTest::gutterTogglesBreakpoints() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  QWidget* gutter = b.Debug()->PBInfo();
+  b.Form->BreakpointTable().Add(0x0200);
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(2));  // line 3, 0100H
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(4));  // line 5, 0105H
+  QCOMPARE(b.Form->BreakpointTable().Items(), (std::vector<int32_t>{0x0200, 0x0100, 0x0105}));
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(2));
+  QCOMPARE(b.Form->BreakpointTable().Items(), (std::vector<int32_t>{0x0200, 0x0105}));
+  // Rows without an address: a line without code, a row below the text.
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(0));
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(12));
+  QCOMPARE(b.Form->BreakpointTable().Items(), (std::vector<int32_t>{0x0200, 0x0105}));
+  // ... nor by the command on a caret row without code.
+  QTest::mouseClick(b.Debug()->PBDebug(), Qt::LeftButton, {}, b.RowPoint(1));
+  b.Form->UpdateActions();
+  QVERIFY(!b.A("ADebugSetClearBreakPoint")->isEnabled());
+  b.A("ADebugSetClearBreakPoint")->trigger();
+  QCOMPARE(b.Form->BreakpointTable().Count(), 2);
+  // In mixed view a source row refuses, an instruction row takes it.
+  b.Debug()->SetViewMode(1);
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(2));
+  QCOMPARE(b.Form->BreakpointTable().Count(), 2);
+  QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(3));
+  QCOMPARE(b.Form->BreakpointTable().Items(), (std::vector<int32_t>{0x0200, 0x0105, 0x0100}));
+  b.Form->UpdateActions();
+  b.A("ADebugClearAllBreakPoint")->trigger();
+  QVERIFY(b.Form->BreakpointTable().Empty());
+}
+
+void DebugWindowTest::caretCommandsAndTheirCaptions() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  QTest::mouseClick(b.Debug()->PBDebug(), Qt::LeftButton, {}, b.RowPoint(3));  // line 4, 0102H
+  QCOMPARE(b.Debug()->CaretAddress(), 0x0102);
+  b.Form->UpdateActions();
+  QCOMPARE(b.A("ADebugSetCurPC")->text(), QStringLiteral("PC = 0102H"));
+  QVERIFY(b.A("ADebugRunToCursor")->isEnabled());
+  b.A("ADebugSetClearBreakPoint")->trigger();
+  QCOMPARE(b.Form->BreakpointTable().Items(), (std::vector<int32_t>{0x0102}));
+  b.A("ADebugSetCurPC")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0102));
+  // Run to cursor ignores the user's breakpoint on the way.
+  QTest::mouseClick(b.Debug()->PBDebug(), Qt::LeftButton, {}, b.RowPoint(4));  // line 5, 0105H
+  b.Form->BreakpointTable().Add(0x0200);
+  b.Form->UpdateActions();
+  b.A("ADebugRunToCursor")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0105));
+  QCOMPARE(b.Form->Cpu().Sfr(sfr::ACC), uint8_t(2));
+  QTest::mouseClick(b.Debug()->PBDebug(), Qt::LeftButton, {}, b.RowPoint(0));
+  b.Form->UpdateActions();
+  QCOMPARE(b.A("ADebugSetCurPC")->text(), QStringLiteral("PC = 当前地址"));
+  QVERIFY(!b.A("ADebugSetCurPC")->isEnabled());
+  QVERIFY(!b.A("ADebugRunToCursor")->isEnabled());
+}
+
+void DebugWindowTest::scrollUpOneInstructionAfterAHistoryEntry() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.Debug()->SetViewMode(2);
+  b.Form->Cpu().PC = 0x0105;
+  b.Debug()->WindowAction(QStringLiteral("ShowFromPC"))->trigger();
+  QCOMPARE(b.Model().TopAddress(), 0x0105);
+  QVERIFY(b.Model().AddressHistory().back() == 0x0105);
+  QWidget* text = b.Debug()->PBDebug();
+  QTest::mouseClick(text, Qt::LeftButton, {}, b.RowPoint(0));
+  const QList<int> starts = InstructionStarts(b.Form->Cpu(), 0x0105);
+  for (int i = starts.size() - 1; i >= starts.size() - 6; --i) {
+    QTest::keyClick(text, Qt::Key_Up);
+    QCOMPARE(b.Model().TopAddress(), starts[i]);
+    QCOMPARE(b.Debug()->SBVScroll()->value(), starts[i]);
+  }
+  // Space in disassembly view shows from the PC again.
+  QTest::keyClick(text, Qt::Key_Space);
+  QCOMPARE(b.Model().TopAddress(), 0x0105);
+}
+
+void DebugWindowTest::stepByLineAndOverACall() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  QVERIFY(b.A("ADebugUseInterrupt")->isChecked());
+  // Line mode in source view: a step runs to the next line start.
+  b.A("ADebugStep")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0102));
+  QCOMPARE(b.Form->PreviousState().PC, uint16_t(0x0100));  // snapshot before the step
+  // Step over the line with the call: the subroutine runs, the view stays.
+  b.Form->UpdateActions();
+  QVERIFY(b.A("ADebugStepOver")->isEnabled());
+  b.A("ADebugStepOver")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0105));
+  QCOMPARE(b.Form->Cpu().Sfr(sfr::ACC), uint8_t(3));
+  QCOMPARE(b.Debug()->CurrentModule()->Name, std::string("MAIN"));
+  // Back to the call; a single step now enters the assembler module, where
+  // step over is not offered in source view.
+  b.Form->Cpu().PC = 0x0102;
+  b.A("ADebugStep")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0200));
+  QCOMPARE(b.Debug()->CurrentModule()->Name, std::string("UTIL"));
+  // A module read from its listing (".LST") may be stepped over; one whose
+  // source name is an ".ASM" file may not, in source view.
+  b.Form->UpdateActions();
+  QVERIFY(b.A("ADebugStepOver")->isEnabled());
+  b.Form->Omf().Modules[1]->SourceName = "util.asm";
+  b.Form->UpdateActions();
+  QVERIFY(!b.A("ADebugStepOver")->isEnabled());
+  QVERIFY(!b.A("ADebugAutoStepOver")->isEnabled());
+  b.Debug()->SetViewMode(2);
+  b.Form->UpdateActions();
+  QVERIFY(b.A("ADebugStepOver")->isEnabled());
+}
+
+void DebugWindowTest::instructionLevelStepOverAndReset() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.A("ADebugUseInterrupt")->setChecked(false);
+  b.Form->Cpu().PC = 0x0102;
+  b.A("ADebugStepOver")->trigger();  // LCALL: runs to 0105H
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0105));
+  b.A("ADebugStepOver")->trigger();  // INC A: one step
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
+  // Reset keeps the view mode of the debug window.
+  b.Debug()->SetViewMode(1);
+  b.A("ADebugReset")->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
+  QCOMPARE(b.Debug()->ViewMode(), 1);
+}
+
+void DebugWindowTest::popupMenuOrder() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  QStringList names;
+  for (QAction* a : b.Debug()->PopupMenu()->actions())
+    names << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
+  QCOMPARE(names, QStringList({"ADebugRun", "ADebugSetCurPC", "ACompileBrowseModule", "-", "ACDebugSource",
+                               "ACDebugMix", "ACDebugASM", "-", "SetShowAddr", "ShowFromPC", "-", "ADebugStep",
+                               "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset",
+                               "ADebugSetPC", "-", "SetPCSoftTest", "SetPCHardTest", "-", "ActionReload"}));
+  QMenu* hard = b.Debug()->findChild<QMenu*>(QStringLiteral("SetPCHardTest"));
+  QVERIFY(hard);
+  QCOMPARE(hard->actions().size(), 16);
+  hard->actions().at(13)->trigger();  // experiment 15, relay control
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0F00));
+  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Model().TopAddress(), 0x0F00);
+}
+
+void DebugWindowTest::stopDuringALongOfflineRun() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.Form->Cpu().PC = 0x0106;  // SJMP $ for ever
+  QElapsedTimer timer;
+  QTimer::singleShot(150, b.Form.get(), [&] {
+    QVERIFY(b.Form->Cpu().Running);
+    b.Form->UpdateActions();
+    QVERIFY(b.A("ADebugStop")->isEnabled());
+    b.A("ADebugStop")->trigger();
+  });
+  timer.start();
+  b.A("ADebugRun")->trigger();
+  QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+  QVERIFY(!b.Form->Cpu().Running);
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));  // the line start in source view
+  QCOMPARE(b.Form->StatusText(2), QStringLiteral("等待状态"));
+  // Automatic stepping stops the same way.
+  b.Form->Cpu().PC = 0x0100;
+  b.A("ADebugUseInterrupt")->setChecked(false);
+  QTimer::singleShot(150, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+  timer.restart();
+  b.A("ADebugAutoStep")->trigger();
+  QVERIFY(timer.elapsed() < 1000);
+  QVERIFY(!b.Form->AutoStepActive());
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
+}
+
+void DebugWindowTest::closingDuringARunIsDeferred() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.Form->Cpu().PC = 0x0106;
+  QTimer::singleShot(100, b.Form.get(), [&] { b.Form->close(); });
+  b.A("ADebugRun")->trigger();
+  QVERIFY(!b.Form->Cpu().Running);
+  QTRY_VERIFY(!b.Form->isVisible());
+  // The same while automatic stepping.
+  b.Form->show();
+  QTimer::singleShot(100, b.Form.get(), [&] { b.Form->close(); });
+  b.A("ADebugAutoStep")->trigger();
+  QVERIFY(!b.Form->AutoStepActive());
+  QTRY_VERIFY(!b.Form->isVisible());
+}
+
+void DebugWindowTest::stopDuringARunOnTheEmulator() {
+#ifndef ICE51_EXE
+  QSKIP("ice51 is not built on this platform");
+#else
+  const QString link = SerialPortLinkPath(0);
+  QVERIFY(!link.isEmpty());
+  QProcess ice;
+  ice.start(QStringLiteral(ICE51_EXE), {QStringLiteral("--link"), link});
+  QVERIFY(ice.waitForStarted(5000));
+  QVERIFY(ice.waitForReadyRead(5000));
+  QTRY_VERIFY(QFileInfo(link).isSymLink());
+  {
+    TBench b(TMainForm::TPortDialog::Accept);
+    QVERIFY(b.Form->Port().IsOpen());
+    b.Form->LoadProgram(b.WriteProgram());
+    QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));
+    QCOMPARE(b.Debug()->ViewMode(), 0);
+    // Step over the call on the emulator.
+    b.Form->Cpu().PC = 0x0102;
+    b.A("ADebugStepOver")->trigger();
+    QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0105));
+    // A run that never ends, stopped from the user interface.
+    b.Form->Cpu().PC = 0x0106;
+    QElapsedTimer timer;
+    QTimer::singleShot(200, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+    timer.start();
+    b.A("ADebugRun")->trigger();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!b.Form->Cpu().Running);
+    QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
+    QCOMPARE(b.Host.Transcript().size(), 1);  // no link trouble reported
+  }
+  ice.terminate();
+  QVERIFY(ice.waitForFinished(5000));
+#endif
+}
+
+int main(int argc, char** argv) {
+  // The per-user configuration directory (settings, COM1 link) goes to a
+  // temporary directory for the whole run.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  InitAppIdentity();
+  InstallFontFallbacks();
+  DebugWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "DebugWindowTest.moc"

@@ -1,0 +1,570 @@
+#include "views/WinDebug.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "link/Port.h"
+#include "objcode/Omf.h"
+#include "shell/ExperimentMenus.h"
+#include "shell/MainForm.h"
+#include "target/Cpu.h"
+
+namespace wb51 {
+
+namespace {
+
+constexpr int GutterWidth = 80;
+constexpr int ScrollBarSize = 18;
+constexpr int WheelLines = 3;
+
+const QColor MixedSourceColour(0x40, 0x80, 0x80);  // 808040H: red 40H, green 80H, blue 80H
+
+QFont DebugFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(14);
+  return font;
+}
+
+}  // namespace
+
+// The gutter (PBInfo): marks and line numbers; a left click toggles a breakpoint.
+class TDebugGutter : public QWidget {
+ public:
+  explicit TDebugGutter(TWinDebug& owner) : QWidget(&owner), Owner(owner) {
+    setObjectName(QStringLiteral("PBInfo"));
+    setFixedWidth(GutterWidth);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    Owner.PaintGutter(painter);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) Owner.GutterClicked(event->position().toPoint());
+  }
+
+ private:
+  TWinDebug& Owner;
+};
+
+// The text area (PBDebug): the rows and the caret; takes the keyboard.
+class TDebugText : public QWidget {
+ public:
+  explicit TDebugText(TWinDebug& owner) : QWidget(&owner), Owner(owner) {
+    setObjectName(QStringLiteral("PBDebug"));
+    setCursor(Qt::IBeamCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    Owner.PaintText(painter);
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    setFocus(Qt::MouseFocusReason);
+    Owner.TextClicked(event->position().toPoint(), event->button(), event->globalPosition().toPoint());
+  }
+  void keyPressEvent(QKeyEvent* event) override { Owner.KeyPressed(event); }
+  void wheelEvent(QWheelEvent* event) override {
+    const int steps = event->angleDelta().y() / 120;
+    for (int i = 0; i < std::abs(steps) * WheelLines; ++i)
+      Owner.Model->VScroll(steps > 0 ? TScrollCode::LineUp : TScrollCode::LineDown, 0);
+    event->accept();
+  }
+  void focusInEvent(QFocusEvent*) override { update(); }
+  void focusOutEvent(QFocusEvent*) override { update(); }
+  // Arrow keys, Home and End belong to the view, not to focus navigation.
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  TWinDebug& Owner;
+};
+
+// ---------------------------------------------------------------- bitmaps
+
+QPixmap TWinDebug::BreakpointBitmap() {
+  // A red open hand: palm and four fingers, outlined.
+  QPixmap pixmap(16, 11);
+  pixmap.fill(Qt::white);
+  QPainter p(&pixmap);
+  p.setPen(QPen(QColor(0xC0, 0, 0), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(5, 5, 7, 5);                         // palm
+  for (int x : {5, 7, 9, 11}) p.drawLine(x, 1, x, 5);  // fingers
+  p.drawLine(6, 1, 6, 1);
+  p.drawLine(8, 0, 8, 0);
+  p.drawLine(10, 1, 10, 1);
+  p.drawLine(2, 5, 4, 7);                         // thumb
+  p.drawLine(2, 5, 3, 4);
+  return pixmap;
+}
+
+QPixmap TWinDebug::CurrentPCBitmap() {
+  // A yellow arrow with a black outline, pointing right.
+  QPixmap pixmap(16, 10);
+  pixmap.fill(Qt::white);
+  QPainter p(&pixmap);
+  QPainterPath arrow;
+  arrow.moveTo(1, 3);
+  arrow.lineTo(8, 3);
+  arrow.lineTo(8, 0.5);
+  arrow.lineTo(14.5, 5);
+  arrow.lineTo(8, 9.5);
+  arrow.lineTo(8, 7);
+  arrow.lineTo(1, 7);
+  arrow.closeSubpath();
+  p.setPen(QPen(Qt::black, 1));
+  p.setBrush(QColor(0xFF, 0xFF, 0x00));
+  p.drawPath(arrow);
+  return pixmap;
+}
+
+QPixmap TWinDebug::RunLineBitmap() {
+  QPixmap pixmap(4, 4);
+  pixmap.fill(Qt::white);
+  QPainter p(&pixmap);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0xFF));
+  p.drawRect(1, 0, 2, 4);
+  p.drawRect(0, 1, 4, 2);
+  return pixmap;
+}
+
+// ---------------------------------------------------------------- creation
+
+TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
+  setObjectName(QStringLiteral("WinDebug"));
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setFont(DebugFont());
+
+  BmpBreakpoint = BreakpointBitmap();
+  BmpCurrentPC = CurrentPCBitmap();
+  BmpRunLine = RunLineBitmap();
+
+  Model = std::make_unique<TDebugViewModel>(main.Cpu(), main.Omf(), main.BreakpointTable());
+  Model->LinkOpen = [this] { return !Painting && Main.Port().IsOpen(); };
+  Model->ReadCodeBlock = [this](uint16_t start) {
+    if (Main.Port().ReadCodeRange(start, 128)) MarkCodeBlocks(start, 128, 1);
+  };
+  Model->TextChanged = [this] {
+    if (Text) Text->update();
+    SyncScrollBars();
+    UpdateCommands();
+  };
+  Model->GutterChanged = [this] {
+    if (Gutter) Gutter->update();
+  };
+
+  Gutter = new TDebugGutter(*this);
+  Text = new TDebugText(*this);
+  VScroll = new QScrollBar(Qt::Vertical, this);
+  VScroll->setObjectName(QStringLiteral("SBVScroll"));
+  VScroll->setFixedWidth(ScrollBarSize);
+  VScroll->setRange(0, 65535);
+  VScroll->setFocusPolicy(Qt::NoFocus);
+  HScroll = new QScrollBar(Qt::Horizontal, this);
+  HScroll->setObjectName(QStringLiteral("SBHScroll"));
+  HScroll->setFixedHeight(ScrollBarSize);
+  HScroll->setRange(0, TDebugViewModel::HorizontalMax);
+  HScroll->setPageStep(10);
+  HScroll->setFocusPolicy(Qt::NoFocus);
+
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  grid->addWidget(Gutter, 0, 0);
+  grid->addWidget(Text, 0, 1);
+  grid->addWidget(VScroll, 0, 2);
+  grid->addWidget(HScroll, 1, 0, 1, 3);
+  setFocusProxy(Text);
+  Gutter->installEventFilter(this);
+
+  connect(VScroll, &QScrollBar::actionTriggered, this, [this](int action) { VerticalAction(action); });
+  connect(VScroll, &QScrollBar::sliderReleased, this, [this] {
+    Model->VScroll(TScrollCode::EndScroll, VScroll->sliderPosition());
+    SyncScrollBars();
+  });
+  connect(HScroll, &QScrollBar::valueChanged, this, [this](int value) {
+    if (!Syncing && value != Model->HorizontalOffset()) Model->HScroll(value);
+  });
+
+  CreateActions();
+  CreatePopup();
+  MeasureFont();
+  Model->ResetView();
+  MeasureFont();
+  resize(sizeHint());
+  setWindowTitle(QString::fromStdString(Model->Caption()));
+}
+
+TWinDebug::~TWinDebug() {
+  // The hooks point into this window; the model goes with it.
+  Model->TextChanged = nullptr;
+  Model->GutterChanged = nullptr;
+}
+
+QWidget* TWinDebug::PBInfo() const { return Gutter; }
+QWidget* TWinDebug::PBDebug() const { return Text; }
+
+void TWinDebug::CreateActions() {
+  auto make = [this](const char* name, const char* caption) {
+    auto* a = new QAction(QString::fromUtf8(caption), this);
+    a->setObjectName(QString::fromLatin1(name));
+    addAction(a);
+    return a;
+  };
+  ModeGroup = new QActionGroup(this);
+  ACDebugSource = make("ACDebugSource", "源文件方式(&S)");
+  ACDebugMix = make("ACDebugMix", "混合方式(&M)");
+  ACDebugASM = make("ACDebugASM", "反汇编方式(&A)");
+  const std::array<QAction*, 3> modes{ACDebugSource, ACDebugMix, ACDebugASM};
+  for (int mode = 0; mode < 3; ++mode) {
+    modes[static_cast<size_t>(mode)]->setCheckable(true);
+    ModeGroup->addAction(modes[static_cast<size_t>(mode)]);
+    connect(modes[static_cast<size_t>(mode)], &QAction::triggered, this, [this, mode] {
+      Model->SelectMode(mode);
+      Main.ShowPCInDebug();
+    });
+  }
+  ASetShowAddr = make("SetShowAddr", "设置显示地址(&D)");
+  connect(ASetShowAddr, &QAction::triggered, this, [this] { SetShowAddr(); });
+  AShowFromPC = make("ShowFromPC", "从PC处开始显示(&P)");
+  AShowFromPC->setShortcut(QKeySequence(Qt::Key_Space));
+  AShowFromPC->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(AShowFromPC, &QAction::triggered, this, [this] { ShowFromPC(); });
+  AActionReload = make("ActionReload", "刷新(&R)");
+  connect(AActionReload, &QAction::triggered, this, [this] { ReloadCode(); });
+
+  MenuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
+  MenuEdit->setObjectName(QStringLiteral("MenuDebugEdit"));
+  MenuEdit->addActions({ACDebugSource, ACDebugMix, ACDebugASM});
+  MenuEdit->addSeparator();
+  MenuEdit->addActions({ASetShowAddr, AShowFromPC});
+  MenuEdit->addSeparator();
+  MenuEdit->addAction(AActionReload);
+}
+
+void TWinDebug::CreatePopup() {
+  Popup = new QMenu(this);
+  Popup->setObjectName(QStringLiteral("PopupDebug"));
+  auto main = [this](const char* name) { Popup->addAction(Main.Action(QString::fromLatin1(name))); };
+  main("ADebugRun");
+  main("ADebugSetCurPC");
+  main("ACompileBrowseModule");
+  Popup->addSeparator();
+  Popup->addActions({ACDebugSource, ACDebugMix, ACDebugASM});
+  Popup->addSeparator();
+  Popup->addActions({ASetShowAddr, AShowFromPC});
+  Popup->addSeparator();
+  for (const char* name : {"ADebugStep", "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint",
+                           "ADebugReset", "ADebugSetPC"})
+    main(name);
+  Popup->addSeparator();
+  const TExperimentMenus experiments =
+      AddExperimentSubmenus(Popup, this, [this](uint16_t entry) { Main.SetPCFromExperiment(entry); });
+  experiments.Software->setObjectName(QStringLiteral("SetPCSoftTest"));
+  experiments.Hardware->setObjectName(QStringLiteral("SetPCHardTest"));
+  Popup->addSeparator();
+  Popup->addAction(AActionReload);
+}
+
+QAction* TWinDebug::WindowAction(const QString& name) const {
+  for (QAction* a : actions())
+    if (a->objectName() == name) return a;
+  return nullptr;
+}
+
+QList<TMenuGroup> TWinDebug::MergeMenus() const { return {{2, MenuEdit}}; }
+
+// ---------------------------------------------------------------- state
+
+bool TWinDebug::ShowsAsmSource() const {
+  const TDefModuleInfo* module = Model->CurrentModule();
+  return module && QFileInfo(QString::fromStdString(module->SourceName)).suffix().toUpper() == QStringLiteral("ASM");
+}
+
+void TWinDebug::SetViewMode(int mode) {
+  Model->SetViewMode(mode);
+  RepaintText();
+}
+
+void TWinDebug::UpdateCommands() {
+  const int mode = Model->ViewMode();
+  ACDebugSource->setChecked(mode == 0);
+  ACDebugMix->setChecked(mode == 1);
+  ACDebugASM->setChecked(mode == 2);
+  const bool disasm = mode == TDebugViewModel::ModeDisasm;
+  ASetShowAddr->setEnabled(disasm);
+  AShowFromPC->setEnabled(disasm);
+  AActionReload->setEnabled(disasm);
+  const QString caption = QString::fromStdString(Model->Caption());
+  if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+void TWinDebug::SyncScrollBars() {
+  if (!VScroll || !HScroll) return;
+  Syncing = true;
+  VScroll->setRange(0, Model->ScrollMaximum());
+  VScroll->setPageStep(std::max(Model->GutterRowCount(), 1));
+  if (!VScroll->isSliderDown()) VScroll->setValue(Model->ScrollPosition());
+  HScroll->setValue(Model->HorizontalOffset());
+  Syncing = false;
+}
+
+void TWinDebug::MeasureFont() {
+  const QFontMetrics fm(font());
+  Model->SetMetrics(fm.height(), fm.horizontalAdvance(QLatin1Char('W')));
+  UpdateRowCount();
+}
+
+void TWinDebug::UpdateRowCount() {
+  if (!Gutter) return;
+  Model->SetAreaHeight(Gutter->height());
+}
+
+int TWinDebug::VisibleColumns() const { return Text ? Text->width() / Model->CharWidth() : 0; }
+
+// ---------------------------------------------------------------- operations
+
+void TWinDebug::RepaintText() { Model->RepaintText(); }
+
+void TWinDebug::RepaintGutter() {
+  // The gutter falls back to disassembly when there is no module to show,
+  // at once, as its painting would.
+  const int before = Model->ViewMode();
+  Model->GutterMarks();
+  if (Model->ViewMode() != before) UpdateCommands();
+  Gutter->update();
+}
+
+void TWinDebug::RepaintView() {
+  RepaintText();
+  RepaintGutter();
+}
+
+void TWinDebug::FollowAddress(uint16_t address) { Model->FollowAddress(address); }
+
+void TWinDebug::ShowPC(uint16_t pc) {
+  RepaintGutter();
+  const int before = Model->ViewMode();
+  Model->FollowAddress(pc);
+  if (Model->ViewMode() != before) {
+    RepaintText();
+    Model->FollowAddress(pc);
+  }
+  RepaintGutter();
+}
+
+void TWinDebug::ResetView() {
+  Model->ResetView();
+  // The window keeps the metrics of its font.
+  MeasureFont();
+  Model->RepaintText();
+}
+
+void TWinDebug::ReloadCode() { Model->ReloadCode(); }
+
+void TWinDebug::ShowModule(const TDefModuleInfo* module) { Model->ShowModule(module); }
+
+void TWinDebug::ShowModuleSource(const TDefModuleInfo* module) {
+  Model->SetCurrentModule(module);
+  Model->SetViewMode(TDebugViewModel::ModeSource);
+  Model->SetTopLine(0);
+  Model->RepaintText();
+}
+
+void TWinDebug::ToggleBreakpointAtRow(int row) { Model->ToggleBreakpointAtRow(row); }
+
+void TWinDebug::SetShowAddr() {
+  const std::optional<uint32_t> value = Main.AskNumberWithLabels("设置显示地址", Main.Cpu().PC);
+  if (!value) return;
+  Model->ShowFrom(static_cast<uint16_t>(*value));
+  Text->setFocus();
+}
+
+void TWinDebug::ShowFromPC() { Model->ShowFrom(Main.Cpu().PC); }
+
+// ---------------------------------------------------------------- events
+
+void TWinDebug::showEvent(QShowEvent* event) {
+  TMdiChild::showEvent(event);
+  if (Shown) return;
+  Shown = true;
+  MeasureFont();
+  ReloadCode();
+  Main.RefreshAfterStop();
+}
+
+bool TWinDebug::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Gutter && event->type() == QEvent::Resize) {
+    UpdateRowCount();
+    Model->RepaintText();
+  }
+  return TMdiChild::eventFilter(watched, event);
+}
+
+void TWinDebug::PaintText(QPainter& painter) {
+  painter.fillRect(Text->rect(), Qt::white);
+  painter.setFont(font());
+  // The row table is rebuilt at every paint (without talking to the
+  // emulator: code is read when the view changes, outside painting).
+  Painting = true;
+  Model->BuildRows();
+  Painting = false;
+  const QFontMetrics fm(font());
+  const int lineHeight = Model->LineHeight();
+  const QColor windowText = palette().color(QPalette::WindowText);
+  for (int r = 0; r < Model->BuiltRows(); ++r) {
+    const std::string text = Model->VisibleText(r);
+    if (text.empty()) continue;
+    switch (Model->RowColour(r)) {
+      case TRowColour::WindowText:
+        painter.setPen(windowText);
+        break;
+      case TRowColour::MixedSource:
+        painter.setPen(MixedSourceColour);
+        break;
+      case TRowColour::MixedCode:
+        painter.setPen(Qt::black);
+        break;
+    }
+    painter.drawText(QPoint(0, r * lineHeight + 2 + fm.ascent()), QString::fromStdString(text));
+  }
+  if (Text->hasFocus())
+    painter.fillRect(Model->CaretColumn() * Model->CharWidth(), Model->CaretRow() * lineHeight + 2, 2, lineHeight,
+                     windowText);
+}
+
+void TWinDebug::PaintGutter(QPainter& painter) {
+  painter.fillRect(Gutter->rect(), Qt::white);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::WindowText));
+  const QFontMetrics fm(font());
+  const int lineHeight = Model->LineHeight();
+  const std::vector<TGutterRow> marks = Model->GutterMarks();
+  for (size_t r = 0; r < marks.size(); ++r) {
+    const int y = static_cast<int>(r) * lineHeight;
+    const TGutterRow& g = marks[r];
+    if (g.RunLine) painter.drawPixmap(1, y + 6, BmpRunLine);
+    if (g.Breakpoint) painter.drawPixmap(4, y + 3, BmpBreakpoint);
+    if (g.CurrentPC) painter.drawPixmap(22, y + 3, BmpCurrentPC);
+    if (g.LineNumber != -1)
+      painter.drawText(QPoint(40, y + 2 + fm.ascent()), QString::asprintf("%4d", static_cast<int>(g.LineNumber)));
+  }
+}
+
+void TWinDebug::GutterClicked(QPoint pos) { Model->ToggleBreakpointAtRow(pos.y() / Model->LineHeight()); }
+
+void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos) {
+  Model->SetCaret(pos.y() / Model->LineHeight(), pos.x() / Model->CharWidth());
+  Model->ClampCaret(Text->width(), Text->height());
+  Text->update();
+  if (button == Qt::RightButton) {
+    Main.UpdateActions();
+    Popup->popup(globalPos);
+  }
+}
+
+void TWinDebug::KeyPressed(QKeyEvent* event) {
+  const int columns = VisibleColumns();
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      // Reaches the window only when the Stop command did not take the key.
+      Main.Cpu().SetRunning(false);
+      break;
+    case Qt::Key_Home:
+      Model->Key(TDebugKey::Home, columns);
+      break;
+    case Qt::Key_End:
+      Model->Key(TDebugKey::End, columns);
+      break;
+    case Qt::Key_Left:
+      Model->Key(TDebugKey::Left, columns);
+      break;
+    case Qt::Key_Right:
+      Model->Key(TDebugKey::Right, columns);
+      break;
+    case Qt::Key_Up:
+      Model->Key(TDebugKey::Up, columns);
+      break;
+    case Qt::Key_Down:
+      Model->Key(TDebugKey::Down, columns);
+      break;
+    case Qt::Key_PageUp:
+      Model->Key(TDebugKey::PageUp, columns);
+      break;
+    case Qt::Key_PageDown:
+      Model->Key(TDebugKey::PageDown, columns);
+      break;
+    case Qt::Key_Space:
+      // In disassembly view Space belongs to "show from PC" (also when its
+      // shortcut did not take the key); elsewhere it follows the PC.
+      if (Model->ViewMode() == TDebugViewModel::ModeDisasm)
+        ShowFromPC();
+      else
+        Model->Key(TDebugKey::Space, columns);
+      break;
+    default:
+      event->ignore();
+      return;
+  }
+  Model->ClampCaret(Text->width(), Text->height());
+  Text->update();
+  Gutter->update();
+  SyncScrollBars();
+  event->accept();
+}
+
+void TWinDebug::VerticalAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      Model->VScroll(TScrollCode::LineDown, 0);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      Model->VScroll(TScrollCode::LineUp, 0);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      Model->VScroll(TScrollCode::PageDown, 0);
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      Model->VScroll(TScrollCode::PageUp, 0);
+      break;
+    case QAbstractSlider::SliderMove:
+      // The thumb follows the mouse; disassembly moves when the drag ends.
+      Model->VScroll(TScrollCode::ThumbTrack, VScroll->sliderPosition());
+      return;
+    case QAbstractSlider::SliderToMinimum:
+    case QAbstractSlider::SliderToMaximum:
+      Model->VScroll(TScrollCode::ThumbPosition, VScroll->sliderPosition());
+      Model->VScroll(TScrollCode::EndScroll, VScroll->sliderPosition());
+      break;
+    default:
+      return;
+  }
+  VScroll->setSliderPosition(Model->ScrollPosition());
+}
+
+}  // namespace wb51
