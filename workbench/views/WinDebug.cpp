@@ -224,6 +224,8 @@ TWinDebug::~TWinDebug() {
   // The hooks point into this window; the model goes with it.
   Model->TextChanged = nullptr;
   Model->GutterChanged = nullptr;
+  Popup->close();
+  Popup->deleteLater();
 }
 
 QWidget* TWinDebug::PBInfo() const { return Gutter; }
@@ -268,7 +270,10 @@ void TWinDebug::CreateActions() {
 }
 
 void TWinDebug::CreatePopup() {
-  Popup = new QMenu(this);
+  // The pop-up belongs to the frame: a command chosen in it may wait for a
+  // run in a nested event loop, during which this window can be closed or
+  // replaced by a program load; the menu must outlive that wait.
+  Popup = new QMenu(&Main);
   Popup->setObjectName(QStringLiteral("PopupDebug"));
   auto main = [this](const char* name) { Popup->addAction(Main.Action(QString::fromLatin1(name))); };
   main("ADebugRun");
@@ -283,8 +288,8 @@ void TWinDebug::CreatePopup() {
                            "ADebugReset", "ADebugSetPC"})
     main(name);
   Popup->addSeparator();
-  const TExperimentMenus experiments =
-      AddExperimentSubmenus(Popup, this, [this](uint16_t entry) { Main.SetPCFromExperiment(entry); });
+  const TExperimentMenus experiments = AddExperimentSubmenus(
+      Popup, Popup, [main = &Main](uint16_t entry) { main->SetPCFromExperiment(entry); });
   experiments.Software->setObjectName(QStringLiteral("SetPCSoftTest"));
   experiments.Hardware->setObjectName(QStringLiteral("SetPCHardTest"));
   Popup->addSeparator();

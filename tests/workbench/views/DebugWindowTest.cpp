@@ -372,7 +372,7 @@ void DebugWindowTest::popupMenuOrder() {
                                "ACDebugMix", "ACDebugASM", "-", "SetShowAddr", "ShowFromPC", "-", "ADebugStep",
                                "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset",
                                "ADebugSetPC", "-", "SetPCSoftTest", "SetPCHardTest", "-", "ActionReload"}));
-  QMenu* hard = b.Debug()->findChild<QMenu*>(QStringLiteral("SetPCHardTest"));
+  QMenu* hard = b.Debug()->PopupMenu()->findChild<QMenu*>(QStringLiteral("SetPCHardTest"));
   QVERIFY(hard);
   QCOMPARE(hard->actions().size(), 16);
   hard->actions().at(13)->trigger();  // experiment 15, relay control
@@ -412,6 +412,21 @@ void DebugWindowTest::stopDuringALongOfflineRun() {
 void DebugWindowTest::closingDuringARunIsDeferred() {
   TBench b;
   b.Form->LoadProgram(b.WriteProgram());
+  // The debug window closed while a run started from its pop-up menu waits:
+  // the menu outlives the wait, the refresh finds no debug window.
+  b.Form->Cpu().PC = 0x0106;
+  QPointer<QMenu> popup = b.Debug()->PopupMenu();
+  QTimer::singleShot(100, b.Form.get(), [&] {
+    delete b.Debug()->Frame();
+    QTimer::singleShot(50, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+  });
+  popup->actions().first()->trigger();  // ADebugRun
+  QVERIFY(!b.Debug());
+  QVERIFY(!b.Form->Cpu().Running);
+  QTRY_VERIFY(popup.isNull());
+
+  // Closing the workbench during a run.
+  b.Form->ShowView(TMainForm::ViewDebug);
   b.Form->Cpu().PC = 0x0106;
   QTimer::singleShot(100, b.Form.get(), [&] { b.Form->close(); });
   b.A("ADebugRun")->trigger();
