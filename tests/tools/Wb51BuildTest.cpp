@@ -2,10 +2,8 @@
 // temporary directory, with shell scripts standing in for the tool chain.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 
 #include "build/Option.h"
 #include "build/Project.h"
+#include "ChildProcess.h"
 
 namespace {
 
@@ -46,16 +45,7 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return out;
 }
 
-struct TResult {
-  int ExitCode = -1;
-  std::string Out, Err;
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(Out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
+using TResult = wb51::test::TToolResult;
 
 class Wb51BuildTest : public ::testing::Test {
  protected:
@@ -82,17 +72,12 @@ class Wb51BuildTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  // Runs "wb51 build ARGS" in directory cwd.
-  TResult Build(const fs::path& cwd, const std::string& args) {
-    const fs::path out = Dir / "stdout.txt", err = Dir / "stderr.txt";
-    const std::string command = "cd '" + cwd.string() + "' && WB51_FAKE_DIR='" + (Dir / "canned").string() + "' '" +
-                                WB51_EXE + "' build " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(command.c_str());
-    TResult r;
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = Read(out);
-    r.Err = Read(err);
-    return r;
+  // Runs "wb51 build ARGS" in directory cwd, with the fake tools reading
+  // their canned output from Dir/canned.
+  TResult Build(const fs::path& cwd, const std::vector<std::string>& args) {
+    std::vector<std::string> all{"build"};
+    all.insert(all.end(), args.begin(), args.end());
+    return wb51::test::RunChild(WB51_EXE, all, Dir, cwd, {"WB51_FAKE_DIR=" + (Dir / "canned").string()});
   }
 };
 
@@ -102,7 +87,7 @@ TEST_F(Wb51BuildTest, ASingleSourceWithARelativeBinPath) {
   Write(Dir / "work" / "X.C", "void main(void) {}\n");
   Write(Dir / "canned" / "X.LST", Crlf({"C51 COMPILER V6", "*** WARNING C280 IN LINE 1 OF X.C: 'i': unreferenced"}));
   Write(Dir / "canned" / "X.M51", CleanMap);
-  TResult r = Build(Dir, "work/X.C --bin-path bin");
+  TResult r = Build(Dir, {"work/X.C", "--bin-path", "bin"});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   const std::string source = (Dir / "work" / "X.C").string();
   EXPECT_EQ(r.Lines(), (std::vector<std::string>{
@@ -143,7 +128,7 @@ TEST_F(Wb51BuildTest, AProjectWithTheSettingsOfTheCurrentDirectory) {
   Write(Dir / "canned" / "B.LST", Crlf({"C51 COMPILER V6"}));
   Write(Dir / "canned" / "P.M51", CleanMap);
 
-  TResult r = Build(Dir, "work/P.PRJ");
+  TResult r = Build(Dir, {"work/P.PRJ"});
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
   EXPECT_EQ(r.Lines(), (std::vector<std::string>{
                            (Dir / "work" / "A.ASM").string() + " :ERROR IN (LINE 7), SYNTAX ERROR",
@@ -158,26 +143,26 @@ TEST_F(Wb51BuildTest, ArgumentErrorsAndAbandonedBuilds) {
   Write(Dir / "work" / "notes.txt", "x");
   Write(Dir / "work" / "X.C", "x");
   struct TCase {
-    const char* Args;
+    std::vector<std::string> Args;
     int ExitCode;
   };
   const TCase cases[] = {
-      {"", 2},
-      {"work/X.C work/X.C", 2},
-      {"work/X.C --speed 3", 2},
-      {"work/X.C --bin-path", 2},
-      {"work/missing.c", 2},
-      {"work", 2},
-      {"work/notes.txt --bin-path bin", 1},
+      {{}, 2},
+      {{"work/X.C", "work/X.C"}, 2},
+      {{"work/X.C", "--speed", "3"}, 2},
+      {{"work/X.C", "--bin-path"}, 2},
+      {{"work/missing.c"}, 2},
+      {{"work"}, 2},
+      {{"work/notes.txt", "--bin-path", "bin"}, 1},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Args);
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
     TResult r = Build(Dir, c.Args);
     EXPECT_EQ(r.ExitCode, c.ExitCode) << r.Err;
     EXPECT_EQ(r.Out, "");
     EXPECT_FALSE(r.Err.empty());
   }
-  EXPECT_NE(Build(Dir, "work/notes.txt").Err.find("不是 ASM,C 两种类型之一"), std::string::npos);
+  EXPECT_NE(Build(Dir, {"work/notes.txt"}).Err.find("不是 ASM,C 两种类型之一"), std::string::npos);
 }
 
 }  // namespace

@@ -1,88 +1,27 @@
 // wb51 disasm and wb51 run, driven as child processes on small binary
 // images written into a temporary directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using TResult = wb51::test::TToolResult;
 
-struct TResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(Out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class Wb51CoreTest : public ::testing::Test {
+class Wb51CoreTest : public wb51::test::TScratchDirTest {
  protected:
-  fs::path Dir;
-
-  void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("wb51core-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
   fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     fs::path p = Dir / name;
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                              static_cast<std::streamsize>(bytes.size()));
     return p;
-  }
-
-  // Runs wb51 with the given arguments (no shell involved, so blanks in
-  // paths need no quoting); stdout and stderr are captured in files.
-  TResult Wb51(const std::vector<std::string>& args) {
-    const fs::path out = Dir / "stdout.txt", err = Dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{WB51_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    TResult r;
-    const int rc = posix_spawn(&pid, WB51_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << WB51_EXE;
-      return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.Out = ReadAll(out);
-    r.Err = ReadAll(err);
-    return r;
   }
 };
 

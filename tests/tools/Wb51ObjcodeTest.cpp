@@ -1,10 +1,6 @@
 // wb51 info, wb51 lines, and disasm/run on HEX and OMF-51 files, driven as
 // child processes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +9,7 @@
 #include <vector>
 
 #include "../support/OmfWriter.h"
-
-extern char** environ;
+#include "ChildProcess.h"
 
 namespace {
 
@@ -23,64 +18,13 @@ using wb51::test::TOmfWriter;
 
 const std::string kSdcc = std::string(WB51_TEST_DATA) + "/objcode/sdcc/";
 
-struct TResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(Out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
+using TResult = wb51::test::TToolResult;
 
-class Wb51ObjcodeTest : public ::testing::Test {
+class Wb51ObjcodeTest : public wb51::test::TScratchDirTest {
  protected:
-  fs::path Dir;
-
-  void SetUp() override {
-    Dir = fs::temp_directory_path() / ("wb51 objcode " + std::to_string(::getpid()) + " " +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
   std::string Write(const std::string& name, const std::string& text) {
     std::ofstream(Dir / name, std::ios::binary) << text;
     return (Dir / name).string();
-  }
-
-  TResult Wb51(const std::vector<std::string>& args) {
-    const fs::path out = Dir / "stdout.txt", err = Dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{WB51_EXE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    TResult r;
-    const int rc = posix_spawn(&pid, WB51_EXE, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << WB51_EXE;
-      return r;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    auto read = [](const fs::path& p) {
-      std::ifstream in(p, std::ios::binary);
-      return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    r.Out = read(out);
-    r.Err = read(err);
-    return r;
   }
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // Loading a program file with its debug information, the way the
 // workbench's load command does, for "wb51 info" and "wb51 lines".
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Host.h"
 #include "objcode/Omf.h"
@@ -25,5 +27,12 @@ struct TLoadedProgram {
 // loaded at all.
 bool LoadProgramWithDebugInfo(const std::string& path, std::optional<uint16_t> at, TLoadedProgram& program,
                               std::string& error);
+
+// The common body of the sub-commands that report on a program file
+// ("wb51 <command> FILE [--at ADDR]"): parses the arguments, loads the file
+// and hands it to `print`. A source file that could not be opened is
+// reported after printing what was loaded, with exit code 1.
+int RunOnLoadedProgram(const std::string& command, const std::vector<std::string>& argv,
+                       const std::function<void(const TLoadedProgram&)>& print);
 
 }  // namespace wb51::cli
