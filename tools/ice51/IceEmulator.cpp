@@ -223,6 +223,7 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       std::memcpy(&r[stop::IRam], c.IRam, stop::IRamBytes);
       r[stop::PCH] = static_cast<uint8_t>(c.PC >> 8);
       r[stop::PCL] = static_cast<uint8_t>(c.PC);
+      Event("stop record pc " + Hex4(c.PC));
       Reply(r);
       break;
     }

@@ -202,8 +202,7 @@ void TMainForm::StartUp(TPortDialog dialog) {
       break;
   }
   if (!confirmed) return;
-  Link->OpenPort();
-  Link->ResetTarget();
+  ConnectEmulator();
   RefreshAfterStop();
 }
 

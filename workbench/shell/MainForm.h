@@ -236,6 +236,9 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void OptionEmluatorMode();
   void OptionSelectCommPort();
   void OptionReConnect();
+  // Opens the chosen port, resets the emulator (with its initialisation
+  // download when needed) and has the next refresh read its stop record.
+  void ConnectEmulator();
   void CompileLoadModule();
 
   QString StartDirectory;

@@ -261,9 +261,19 @@ void TMainForm::OptionSelectCommPort() {
 }
 
 void TMainForm::OptionReConnect() {
+  ConnectEmulator();
+  RefreshSequence();
+}
+
+void TMainForm::ConnectEmulator() {
   Link->OpenPort();
   Link->ResetTarget();
-  RefreshSequence();
+  // A new connection takes the emulator's own context (registers, internal
+  // RAM 00H..2FH, PC) into the image, so the first refresh shows the target
+  // as it is. The stop record is only read after a start otherwise; here it
+  // is asked for once the reset went through (a failed reset leaves
+  // NeedsInit set and nothing is read).
+  if (Link->IsOpen() && !Link->NeedsInit) Link->StatePending = 1;
 }
 
 // ---------------------------------------------------------------- loading

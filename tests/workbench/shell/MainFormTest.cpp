@@ -768,7 +768,7 @@ void MainFormTest::startUpWithEmulator() {
     TBench b(TMainForm::TPortDialog::Accept);
     QVERIFY(b.Form->Port().IsOpen());
     QCOMPARE(int(b.Form->Port().NeedsInit), 0);        // initialisation downloaded
-    QCOMPARE(int(b.Form->Port().StatePending), 0);     // stop record read
+    QCOMPARE(int(b.Form->Port().StatePending), 0);     // nothing left to read
     QVERIFY(b.Host.Transcript().isEmpty());
     b.Form->UpdateActions();
     QVERIFY(!b.A("AOptionReConnect")->isEnabled());
@@ -785,6 +785,9 @@ void MainFormTest::startUpWithEmulator() {
   const QString log = QString::fromUtf8(ice.readAll());
   QVERIFY2(log.contains(QStringLiteral("init first block")), qPrintable(log));
   QVERIFY2(log.contains(QStringLiteral("init monitor")), qPrintable(log));
+  // The stop record is read once after the connection, before the step.
+  const qsizetype firstRecord = log.indexOf(QStringLiteral("stop record"));
+  QVERIFY2(firstRecord >= 0 && firstRecord < log.indexOf(QStringLiteral("resume")), qPrintable(log));
   QVERIFY2(!log.contains(QStringLiteral("error")), qPrintable(log));
   ice.terminate();
   QVERIFY(ice.waitForFinished(5000));
