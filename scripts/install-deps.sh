@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-serialport-dev libqt6serialport6 libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-translations-l10n libqt6serialport6 libgl-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   sdcc srecord sdcc-ucsim

@@ -1,6 +1,9 @@
 // The workbench program: the frame, the port selection at start-up, then
 // the event loop until the frame closes.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <exception>
 
 #include "platform/AppPaths.h"
@@ -38,6 +41,12 @@ class TApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
+  // Qt's own texts (message-box buttons, file dialogs) in Chinese like the
+  // rest of the workbench, when the translations are installed.
+  QTranslator qtTexts;
+  if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtTexts);
   wb51::InitAppIdentity();
   wb51::InstallFontFallbacks();
   wb51::TMainForm frame;
