@@ -7,6 +7,8 @@
 // (offline run loop, emulator wait, automatic stepping) the event loop runs
 // re-entrantly: Stop and Halt end the wait, and closing the workbench is
 // deferred until the outermost command has returned.
+#include <QDir>
+#include <QFileInfo>
 #include <QAction>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -301,13 +303,19 @@ void TMainForm::LoadProgram(const QString& fileName) {
   Link->ResetTarget();
   // 4. A source or listing file that cannot be opened ends the load there
   // with the file's message; the rest of the sequence still runs.
+  bool loaded = false;
   try {
-    Program->LoadFile(fileName.toStdString());
+    loaded = Program->LoadFile(fileName.toStdString()) == 0;
+    // An object or binary file that cannot be opened fails without a
+    // message of its own; the other failures have shown theirs.
+    if (!loaded && !QFileInfo(fileName).isReadable())
+      UserHost->ShowMessage("不能打开文件：" + QDir::toNativeSeparators(fileName).toStdString());
   } catch (const TFileError& error) {
     UserHost->ShowMessage(error.what());
   }
-  // 5, 6, 7.
-  UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
+  // 5, 6, 7. The completion message is shown only for a load that went
+  // through, so a failed load is never reported as a success.
+  if (loaded) UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
   // 8, 9. A new debug window on the first module that has source text.

@@ -144,6 +144,7 @@ class DebugWindowTest : public QObject {
   void stopDuringALongOfflineRun();
   void closingDuringARunIsDeferred();
   void stopDuringARunOnTheEmulator();
+  void failedLoadsAreNotReportedAsSuccess();
 };
 
 void DebugWindowTest::loadHexShowsDisassembly() {
@@ -183,6 +184,31 @@ void DebugWindowTest::loadOmfShowsTheFirstModuleInSourceView() {
   QCOMPARE(b.Model().Row(2), (TDebugRow{3, 0x0100}));
   QVERIFY(b.A("ADebugUseInterrupt")->isChecked());  // a C module was loaded
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
+}
+
+void DebugWindowTest::failedLoadsAreNotReportedAsSuccess() {
+  TBench b;
+  const QString missingOmf = b.Dir.filePath(QStringLiteral("missing.omf"));
+  const QString unknownType = b.WriteFile(QStringLiteral("notes.txt"), "x");
+  const QString bigBin = b.WriteFile(QStringLiteral("big.bin"), QByteArray(65536, 0));
+  const struct {
+    QString File;
+    QString Message;
+  } cases[] = {
+      {missingOmf, QStringLiteral("不能打开文件：") + QDir::toNativeSeparators(missingOmf)},
+      {unknownType, QStringLiteral("文件类型没有定义")},
+      {bigBin, QStringLiteral("文件太大，不能装入")},
+  };
+  for (const auto& c : cases) {
+    b.Host.ClearTranscript();
+    b.Host.QueueNumber(0);  // start address of a binary image
+    b.Form->LoadProgram(c.File);
+    // The failure is the last thing said, and nothing claims success.
+    QVERIFY(!b.Host.Transcript().isEmpty());
+    QCOMPARE(b.Host.Transcript().last(), c.Message);
+    QVERIFY(!b.Host.Transcript().contains(QStringLiteral("编译、连接成功")));
+    QVERIFY(b.Debug());  // the rest of the sequence still ran
+  }
 }
 
 void DebugWindowTest::viewModesAndCaption() {
