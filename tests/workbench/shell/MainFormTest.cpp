@@ -719,13 +719,12 @@ void MainFormTest::loadProgramOffline() {
   QVERIFY(b.Form->View(TMainForm::ViewDebug));
   QVERIFY(!b.A("ADebugUseInterrupt")->isChecked());  // no C module
 
-  // An unknown type: its message, then the load message all the same.
-  TMdiChild* debug = b.Form->View(TMainForm::ViewDebug);
+  // An unknown type: its message and no claim of success; the debug window
+  // is opened all the same.
   b.Host.ClearTranscript();
   b.Form->LoadProgram(b.WriteFile(QStringLiteral("x.txt"), "x"));
-  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("文件类型没有定义"), QStringLiteral("编译、连接成功")}));
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("文件类型没有定义")}));
   QVERIFY(b.Form->View(TMainForm::ViewDebug));
-  QVERIFY(b.Form->View(TMainForm::ViewDebug) != debug || true);
 
   // Cancelling the file dialog loads nothing.
   b.Host.ClearTranscript();
