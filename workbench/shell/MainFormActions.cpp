@@ -26,7 +26,7 @@ namespace wb51 {
 
 namespace {
 
-struct TActionSpec {
+struct TActionRow {
   const char* Name;
   const char* Caption;
   const char* Hint;
@@ -34,7 +34,7 @@ struct TActionSpec {
 };
 
 // ActionListMain: name, caption, hint, shortcut.
-const TActionSpec kActions[] = {
+const TActionRow kActions[] = {
     {"AFileNew", "新文件(&N)", "创建新文件", "Ctrl+N"},
     {"AFileOpen", "打开文件(&O)", "打开文件", "Ctrl+O"},
     {"AFileClose", "关闭(&C)", "关闭当前窗口", ""},
@@ -120,8 +120,8 @@ QAction* TMainForm::AddAction(const char* name, const char* caption, const char*
 }
 
 void TMainForm::CreateActions() {
-  for (const TActionSpec& spec : kActions)
-    AddAction(spec.Name, spec.Caption, spec.Hint, QKeySequence(QString::fromLatin1(spec.Key)));
+  for (const TActionRow& row : kActions)
+    AddAction(row.Name, row.Caption, row.Hint, QKeySequence(QString::fromLatin1(row.Key)));
   for (const char* name : kHidden) Action(QString::fromLatin1(name))->setVisible(false);
   for (const char* name : kCheckable) Action(QString::fromLatin1(name))->setCheckable(true);
   Action(QStringLiteral("AFileSaveROM"))->setData(0);
