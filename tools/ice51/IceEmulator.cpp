@@ -1,9 +1,9 @@
 #include "IceEmulator.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "common/HexText.h"
 #include "link/InitData.h"
 #include "link/Protocol.h"
 #include "target/Simulator.h"
@@ -13,12 +13,6 @@ namespace wb51::ice {
 using namespace proto;
 
 namespace {
-
-std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-  return buf;
-}
 
 bool Matches(const uint8_t* data, std::span<const uint8_t> block) {
   return block.size() == ConfigBlockSize && std::equal(block.begin(), block.end(), data);
@@ -160,7 +154,6 @@ void TIceEmulator::LoadBlock(const uint8_t* data) {
     Event("error: configuration block without signature");
     return;
   }
-  ++blocksLoaded_;
   if (monitorSet_ == 0) {
     const char* set = Matches(data, InitDataSetA().FirstBlock)   ? "A"
                       : Matches(data, InitDataSetB().FirstBlock) ? "B"
@@ -291,7 +284,6 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       Ack();
       break;
     case CmdInitStart:
-      blocksLoaded_ = 0;
       monitorSet_ = 0;
       Ack();
       break;

@@ -13,10 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
-
-#include <span>
 
 #include "target/Cpu.h"
 
@@ -74,7 +73,6 @@ class TIceEmulator {
   bool running_ = false;
   uint8_t mode_ = 0;  // of the last resume block: 0 step, 2 run
   std::bitset<65536> breakpoints_;
-  int blocksLoaded_ = 0;
   char monitorSet_ = 0;
 };
 
