@@ -41,10 +41,10 @@ class TFakeSerial : public ISerialDevice {
   std::function<Bytes(const Bytes& frame)> Responder;
   // Called on every BytesWaiting before answering.
   std::function<void()> OnPoll;
-  // Filled into read replies: byte i of a read at address a is Fill(a + i).
   uint8_t PollAnswer = 0;  // reply to CmdPollStop
   Bytes StopRecord = Bytes(proto::StopRecordSize, 0);
 
+  // Filled into read replies: byte i of a read at address a is Fill(a + i).
   static uint8_t Fill(size_t address) { return static_cast<uint8_t>(address * 7 + 3); }
 
   Bytes DefaultReply(const Bytes& f) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IceEmulator.h"
+#include "LinkFakes.h"
 #include "common/Host.h"
 #include "link/Port.h"
 #include "link/Protocol.h"
@@ -65,15 +66,7 @@ TEST(IceEmulator, ResumeBlockRoundTrip) {
     TConsoleHost console;
     TEmulatorSettings settings;
     settings.CpuType = type;
-    struct TNoDevice : ISerialDevice {
-      bool Open(const std::string&) override { return false; }
-      void Close() override {}
-      bool IsOpen() const override { return false; }
-      void Purge() override {}
-      bool Write(const uint8_t*, size_t) override { return false; }
-      int Read(uint8_t*, size_t) override { return -1; }
-      int BytesWaiting() override { return -1; }
-    } device;
+    test::TFakeSerial device;  // never opened: building the block sends nothing
     TPort port(host, console, device, settings);
     const Bytes block = port.BuildResumeBlock();
 

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
-#include <functional>
 #include <memory>
 
+#include "LinkFakes.h"
 #include "link/Port.h"
 #include "link/Protocol.h"
 #include "platform/AppPaths.h"
@@ -61,26 +61,14 @@ class TIce {
   QStringList events_;
 };
 
-class TTestHost : public IHost {
+// The scripted host of the link tests, letting Qt deliver its events on
+// every pump as the workbench's own host does.
+class TTestHost : public test::TFakeHost {
  public:
-  int Pumps = 0;
-  std::function<void()> OnPump;
-  std::vector<std::string> Messages, Questions;
-  bool YesNoAnswer = true;
   void ProcessMessages() override {
-    ++Pumps;
     QCoreApplication::processEvents();
-    if (OnPump) OnPump();
+    TFakeHost::ProcessMessages();
   }
-  void ShowMessage(const std::string& t) override { Messages.push_back(t); }
-  bool AskYesNo(const std::string& t) override {
-    Questions.push_back(t);
-    return YesNoAnswer;
-  }
-  TAnswer AskYesNoCancel(const std::string&) override { return TAnswer::Cancel; }
-  std::optional<uint32_t> AskNumber(const std::string&, uint32_t) override { return std::nullopt; }
-  void GaugeSetMax(int) override {}
-  void GaugeSetPos(int) override {}
 };
 
 // A link opened on a fresh stand-in through the COM1 entry of the
