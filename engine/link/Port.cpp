@@ -423,8 +423,6 @@ bool TPort::FullInitialisation() {
 
 void TPort::ResetTarget() {
   cpu_.ActiveBreakpoints.Clear();
-  cpu_.PC = 0x0000;
-  cpu_.Sfr(sfr::SP) = 0x07;
   if (!IsOpen()) {
     const uint16_t begin = CodeBegin();
     cpu_.PC = begin == 0xFFFF ? 0x0000 : begin;
@@ -432,6 +430,8 @@ void TPort::ResetTarget() {
     cpu_.Sfr(sfr::SP) = 0x07;
     return;
   }
+  cpu_.PC = 0x0000;
+  cpu_.Sfr(sfr::SP) = 0x07;
   if (NeedsInit) {
     if (!FullInitialisation()) return;
   } else {

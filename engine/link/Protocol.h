@@ -84,8 +84,8 @@ constexpr size_t ResumeIRamBytes = 48;
 constexpr TResumeLayout ResumeLayoutA{103, 75, 78, 81, 84, 87, 93, 95, 96, 99, 101, 102};
 constexpr TResumeLayout ResumeLayoutB{107, -1, 81, 84, 87, 90, 97, 99, 100, 103, 105, 106};
 // Routine bytes from offset 48 on, patch positions holding 00H.
-extern const std::array<uint8_t, 103 - 48> ResumeRoutineA;
-extern const std::array<uint8_t, 107 - 48> ResumeRoutineB;
+extern const std::array<uint8_t, ResumeLayoutA.Size - ResumeIRamBytes> ResumeRoutineA;
+extern const std::array<uint8_t, ResumeLayoutB.Size - ResumeIRamBytes> ResumeRoutineB;
 
 // Registers that travel only in the stop record and the resume block:
 // SP, DPL, DPH, TCON, P2, IE, PSW, ACC, B. Any address; bit 7 is ignored.
