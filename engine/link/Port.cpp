@@ -319,12 +319,11 @@ void TPort::StartTarget(uint8_t mode) {
 }
 
 int TPort::WaitStop() {
-  int result = ReplyLinkLost;
   for (;;) {
     if (!IsOpen()) return ReplyLinkLost;
     uint8_t state = 0;
     SendCommand(CmdPollStop);
-    result = WaitReply(&state, 1);
+    const int result = WaitReply(&state, 1);
     if (result == ReplyAbandoned) {
       const uint8_t flag = 1;
       Exchange(CmdBreak, {&flag, 1}, nullptr, 1, false);
