@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "target/Disassembler.h"
 
@@ -399,27 +400,9 @@ WB51_ALWAYS_INLINE void TMachine::Step(uint16_t& pc) const {
       --sp;
       break;
     }
-    case 0xC5: {  // XCH A, direct
-      uint8_t& d = Direct(b1);
-      const uint8_t t = d;
-      d = Acc();
-      Acc() = t;
-      break;
-    }
-    CASE_RI(0xC6): {  // XCH A, @Ri
-      uint8_t& d = AtR(i);
-      const uint8_t t = d;
-      d = Acc();
-      Acc() = t;
-      break;
-    }
-    CASE_RN(0xC8): {  // XCH A, Rn
-      uint8_t& d = Reg(n);
-      const uint8_t t = d;
-      d = Acc();
-      Acc() = t;
-      break;
-    }
+    case 0xC5: std::swap(Acc(), Direct(b1)); break;  // XCH A, direct
+    CASE_RI(0xC6): std::swap(Acc(), AtR(i)); break;  // XCH A, @Ri
+    CASE_RN(0xC8): std::swap(Acc(), Reg(n)); break;  // XCH A, Rn
     CASE_RI(0xD6): {  // XCHD A, @Ri: swap the low nibbles
       uint8_t& d = AtR(i);
       const uint8_t a = Acc();
