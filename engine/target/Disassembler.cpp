@@ -106,21 +106,16 @@ size_t FormatMnemonic(const uint8_t* code, uint16_t address, char* out, size_t o
 
   const char* fmt = nullptr;
   int a[3] = {0, 0, 0};
-  if (lo >= 8) {
-    const int n = lo - 8;
-    fmt = FormatsRn[h];
-    if (h == 0x7 || h == 0xA) { a[0] = n; a[1] = b1; }
-    else if (h == 0x8) { a[0] = b1; a[1] = n; }
-    else if (h == 0xB) { a[0] = n; a[1] = b1; a[2] = rel(3, b2); }
-    else if (h == 0xD) { a[0] = n; a[1] = rel(2, b1); }
-    else a[0] = n;
-  } else if (lo >= 6) {
-    const int i = lo - 6;
-    fmt = FormatsAtRi[h];
-    if (h == 0x7 || h == 0xA) { a[0] = i; a[1] = b1; }
-    else if (h == 0x8) { a[0] = b1; a[1] = i; }
-    else if (h == 0xB) { a[0] = i; a[1] = b1; a[2] = rel(3, b2); }
-    else a[0] = i;
+  if (lo >= 6) {
+    // Rn (low nibble 8..F) and @Ri (6, 7) share their operand order; only
+    // DJNZ Rn has a relative target (XCHD @Ri in that row ignores it).
+    const int r = lo >= 8 ? lo - 8 : lo - 6;
+    fmt = lo >= 8 ? FormatsRn[h] : FormatsAtRi[h];
+    if (h == 0x7 || h == 0xA) { a[0] = r; a[1] = b1; }
+    else if (h == 0x8) { a[0] = b1; a[1] = r; }
+    else if (h == 0xB) { a[0] = r; a[1] = b1; a[2] = rel(3, b2); }
+    else if (h == 0xD) { a[0] = r; a[1] = rel(2, b1); }
+    else a[0] = r;
   } else {
     switch (lo) {
       case 0:
