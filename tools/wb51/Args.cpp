@@ -4,18 +4,9 @@
 #include <cctype>
 #include <limits>
 
+#include "common/HexText.h"
+
 namespace wb51::cli {
-
-namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 bool ParseAddress(const std::string& text, uint16_t& value) {
   std::string_view digits = text;
@@ -26,9 +17,8 @@ bool ParseAddress(const std::string& text, uint16_t& value) {
   if (digits.empty()) return false;
   uint32_t v = 0;
   for (char c : digits) {
-    const int d = HexValue(c);
-    if (d < 0) return false;
-    v = v * 16 + static_cast<uint32_t>(d);
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    v = v * 16 + static_cast<uint32_t>(HexDigitValue(c));
     if (v > 0xFFFF) return false;
   }
   value = static_cast<uint16_t>(v);
@@ -101,44 +91,42 @@ std::optional<std::string> TArgs::Option(const std::string& name) const {
   return it->second;
 }
 
-bool TArgs::Address(const std::string& name, std::optional<uint16_t>& value, std::string& error) const {
+namespace {
+
+// Converts an option's text with `parse`; an absent option leaves `value`
+// empty and succeeds. The message names the option and the form expected.
+template <typename T, typename Parse>
+bool ConvertOption(const std::optional<std::string>& text, const std::string& name, Parse parse,
+                   const char* what, const char* expected, std::optional<T>& value, std::string& error) {
   value.reset();
-  auto text = Option(name);
   if (!text) return true;
-  uint16_t v = 0;
-  if (!ParseAddress(*text, v)) {
-    error = "bad address '" + *text + "' for --" + name + " (hexadecimal 0000 to FFFF expected)";
+  T v{};
+  if (!parse(*text, v)) {
+    error = std::string("bad ") + what + " '" + *text + "' for --" + name + " (" + expected + ")";
     return false;
   }
   value = v;
   return true;
 }
 
+}  // namespace
+
+bool TArgs::Address(const std::string& name, std::optional<uint16_t>& value, std::string& error) const {
+  return ConvertOption(Option(name), name, ParseAddress, "address", "hexadecimal 0000 to FFFF expected", value,
+                       error);
+}
+
 bool TArgs::Count(const std::string& name, std::optional<uint64_t>& value, std::string& error) const {
-  value.reset();
-  auto text = Option(name);
-  if (!text) return true;
-  uint64_t v = 0;
-  if (!ParseCount(*text, v)) {
-    error = "bad count '" + *text + "' for --" + name + " (decimal number expected)";
-    return false;
-  }
-  value = v;
-  return true;
+  return ConvertOption(Option(name), name, ParseCount, "count", "decimal number expected", value, error);
 }
 
 bool TArgs::AddressRange(const std::string& name, std::optional<std::pair<uint16_t, uint16_t>>& value,
                          std::string& error) const {
-  value.reset();
-  auto text = Option(name);
-  if (!text) return true;
-  uint16_t from = 0, to = 0;
-  if (!ParseAddressRange(*text, from, to)) {
-    error = "bad range '" + *text + "' for --" + name + " (FROM:TO, hexadecimal, FROM not above TO)";
-    return false;
-  }
-  value = std::make_pair(from, to);
-  return true;
+  auto parse = [](const std::string& text, std::pair<uint16_t, uint16_t>& range) {
+    return ParseAddressRange(text, range.first, range.second);
+  };
+  return ConvertOption(Option(name), name, parse, "range", "FROM:TO, hexadecimal, FROM not above TO", value,
+                       error);
 }
 
 }  // namespace wb51::cli
