@@ -22,20 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 
 int RunBuild(const std::vector<std::string>& argv) {
-  auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "wb51 build: %s\n", message.c_str());
-    return ExitUsage;
-  };
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"bin-path"}, error)) return fail(error);
-  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument");
+  if (!args.Parse(argv, {"bin-path"}, error)) return ReportError("build", error);
+  if (args.Positional().size() != 1) return ReportError("build", "expected exactly one FILE argument");
 
   // The build makes the target's directory current, so every path given
   // relative to the start directory is made absolute first.
   std::error_code ec;
   const fs::path file = fs::absolute(PathFromUtf8(args.Positional()[0]), ec).lexically_normal();
-  if (ec || !fs::is_regular_file(file, ec)) return fail("cannot open " + args.Positional()[0]);
+  if (ec || !fs::is_regular_file(file, ec)) return ReportError("build", "cannot open " + args.Positional()[0]);
   const std::string target = PathToUtf8(file);
 
   // The settings of the current directory, or the defaults. The working
@@ -44,7 +40,7 @@ int RunBuild(const std::vector<std::string>& argv) {
   option.ApplyWorkingDirectory = false;
   option.Load();
   if (auto binPath = args.Option("bin-path")) {
-    if (binPath->empty()) return fail("--bin-path needs a directory");
+    if (binPath->empty()) return ReportError("build", "--bin-path needs a directory");
     option.BinPath = PathToUtf8(fs::absolute(PathFromUtf8(*binPath), ec).lexically_normal());
   }
 

@@ -13,28 +13,24 @@ namespace wb51::cli {
 namespace {
 
 int RunDisasm(const std::vector<std::string>& argv) {
-  auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "wb51 disasm: %s\n", message.c_str());
-    return ExitUsage;
-  };
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"at", "from", "to"}, error)) return fail(error);
-  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument");
+  if (!args.Parse(argv, {"at", "from", "to"}, error)) return ReportError("disasm", error);
+  if (args.Positional().size() != 1) return ReportError("disasm", "expected exactly one FILE argument");
 
   std::optional<uint16_t> at, from, to;
   if (!args.Address("at", at, error) || !args.Address("from", from, error) || !args.Address("to", to, error))
-    return fail(error);
+    return ReportError("disasm", error);
 
   auto cpu = std::make_unique<TCPU>();
   TLoadedRange range;
-  if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return fail(error);
+  if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return ReportError("disasm", error);
   // An empty file and no explicit range: nothing to list.
   if (range.Length == 0 && !from && !to) return ExitOk;
 
   const uint32_t first = from.value_or(range.Start);
   const uint32_t last = to.value_or(range.Last());
-  if (first > last) return fail("--from is above the end of the range");
+  if (first > last) return ReportError("disasm", "--from is above the end of the range");
 
   char line[DisasmBufferSize];
   // 32-bit position so that a listing up to FFFFH ends instead of wrapping.

@@ -16,8 +16,7 @@ int RunInfo(const std::vector<std::string>& argv) {
   });
 }
 
-const TCommandRegistrar registrar({"info", "info FILE [--at ADDR]",
-                                   RunInfo});
+const TCommandRegistrar Registrar({"info", "info FILE [--at ADDR]", RunInfo});
 
 }  // namespace
 

@@ -25,8 +25,7 @@ int RunLines(const std::vector<std::string>& argv) {
   });
 }
 
-const TCommandRegistrar registrar({"lines", "lines FILE [--at ADDR]",
-                                   RunLines});
+const TCommandRegistrar Registrar({"lines", "lines FILE [--at ADDR]", RunLines});
 
 }  // namespace
 

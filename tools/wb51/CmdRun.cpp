@@ -59,27 +59,23 @@ std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint1
 }
 
 int RunRun(const std::vector<std::string>& argv) {
-  auto fail = [](const std::string& message) {
-    std::fprintf(stderr, "wb51 run: %s\n", message.c_str());
-    return ExitUsage;
-  };
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata"}, error)) return fail(error);
-  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument");
+  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata"}, error)) return ReportError("run", error);
+  if (args.Positional().size() != 1) return ReportError("run", "expected exactly one FILE argument");
 
   std::optional<uint16_t> at, pc, until;
   std::optional<uint64_t> steps;
   std::optional<std::pair<uint16_t, uint16_t>> xdata;
   if (!args.Address("at", at, error) || !args.Address("pc", pc, error) || !args.Address("until", until, error) ||
       !args.Count("steps", steps, error) || !args.AddressRange("xdata", xdata, error))
-    return fail(error);
+    return ReportError("run", error);
 
   // A fresh image is the reset state: PC 0, all memories and SFRs 0; SP 07H.
   auto cpu = std::make_unique<TCPU>();
   cpu->Sfr(sfr::SP) = 0x07;
   TLoadedRange range;
-  if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return fail(error);
+  if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return ReportError("run", error);
   cpu->PC = pc.value_or(range.Start);
 
   const uint64_t executed =

@@ -1,6 +1,7 @@
 #pragma once
 // wb51 sub-commands register themselves here; each lives in its own file
 // (CmdRun.cpp, CmdDisasm.cpp, ...) and defines a static TCommandRegistrar.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,13 @@ namespace wb51::cli {
 constexpr int ExitOk = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+
+// Prints "wb51 COMMAND: MESSAGE" as one line on standard error and returns
+// `code`: how every sub-command reports a failure.
+inline int ReportError(const std::string& command, const std::string& message, int code = ExitUsage) {
+  std::fprintf(stderr, "wb51 %s: %s\n", command.c_str(), message.c_str());
+  return code;
+}
 
 struct TCommand {
   std::string Name;

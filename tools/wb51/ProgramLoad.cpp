@@ -1,6 +1,5 @@
 #include "ProgramLoad.h"
 
-#include <cstdio>
 #include <filesystem>
 
 #include "Args.h"
@@ -33,21 +32,18 @@ bool LoadProgramWithDebugInfo(const std::string& path, std::optional<uint16_t> a
 
 int RunOnLoadedProgram(const std::string& command, const std::vector<std::string>& argv,
                        const std::function<void(const TLoadedProgram&)>& print) {
-  auto fail = [&command](const std::string& message, int code) {
-    std::fprintf(stderr, "wb51 %s: %s\n", command.c_str(), message.c_str());
-    return code;
-  };
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"at"}, error)) return fail(error, ExitUsage);
-  if (args.Positional().size() != 1) return fail("expected exactly one FILE argument", ExitUsage);
+  if (!args.Parse(argv, {"at"}, error)) return ReportError(command, error, ExitUsage);
+  if (args.Positional().size() != 1) return ReportError(command, "expected exactly one FILE argument", ExitUsage);
   std::optional<uint16_t> at;
-  if (!args.Address("at", at, error)) return fail(error, ExitUsage);
+  if (!args.Address("at", at, error)) return ReportError(command, error, ExitUsage);
 
   TLoadedProgram program;
-  if (!LoadProgramWithDebugInfo(args.Positional()[0], at, program, error)) return fail(error, ExitFailed);
+  if (!LoadProgramWithDebugInfo(args.Positional()[0], at, program, error))
+    return ReportError(command, error, ExitFailed);
   print(program);
-  if (program.SourceError) return fail(*program.SourceError, ExitFailed);
+  if (program.SourceError) return ReportError(command, *program.SourceError, ExitFailed);
   return ExitOk;
 }
 

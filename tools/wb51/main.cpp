@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     try {
       return c.Run(std::vector<std::string>(argv + 2, argv + argc));
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "wb51 %s: %s\n", name.c_str(), e.what());
-      return ExitFailed;
+      return ReportError(name, e.what(), ExitFailed);
     }
   }
   std::fprintf(stderr, "wb51: unknown command '%s' (try wb51 --help)\n", name.c_str());
