@@ -78,9 +78,7 @@ TRegisterDef DecodeRegisterDef(const std::string& rec) {
 }  // namespace
 
 TOption::TOption(std::string fileName, TCPU* live, TCPU* previous)
-    : FileName(std::move(fileName)), Live(live), Previous(previous) {
-  SetFieldDefaults();
-}
+    : FileName(std::move(fileName)), Live(live), Previous(previous) {}
 
 std::string TOption::DefaultBinPath() {
 #ifdef _WIN32
@@ -105,31 +103,12 @@ std::string TOption::DefaultLibPath() {
 }
 
 void TOption::SetFieldDefaults() {
-  Emulator = TEmulatorSettings{};
-  AsmRegisterBank = 0;
-  CRegisterBank = 0;
-  CMemoryModel = 0;
-  COptimize = 5;
-  RegisterWindow = {4, 2, 105, 243};
-  Memory1Window = {205, 250, 478, 171};
-  Memory2Window = {205, 250, 478, 171};
-  DebugWindow = {205, 2, 478, 244};
-  StackWindow = {10, 10, 300, 280};
-  VariableWindow = {4, 250, 198, 171};
-  MessageWindow = {5, 293, 524, 157};
-  ViewOpen = {1, 0, 0, 1, 0, 0};
-  MainWindow = {0, 0, 640, 480};
-  EditorFont = TEditorFont{};
-  DelayTime = 1;
-  CmdShow = 0;
-  Reserved.fill(0);
-  AsmOther.clear();
-  COther.clear();
-  LinkOther = "ramsize(256)";
-  LibNames.clear();
-  BinPath = DefaultBinPath();
-  IncPath = DefaultIncPath();
-  LibPath = DefaultLibPath();
+  // A fresh object holds every default. What is not a setting stays: the
+  // file name, the target images and the working directory read last.
+  TOption fresh(std::move(FileName), Live, Previous);
+  fresh.WorkingDirectory = std::move(WorkingDirectory);
+  fresh.ApplyWorkingDirectory = ApplyWorkingDirectory;
+  *this = std::move(fresh);
 }
 
 void TOption::SetDefaults() {

@@ -87,9 +87,9 @@ class TOption {
   std::string COther;
   std::string LinkOther = "ramsize(256)";
   std::vector<std::string> LibNames;
-  std::string BinPath;
-  std::string IncPath;
-  std::string LibPath;
+  std::string BinPath = DefaultBinPath();
+  std::string IncPath = DefaultIncPath();
+  std::string LibPath = DefaultLibPath();
 
   // Tag 7: the last working directory read from the file. When
   // ApplyWorkingDirectory is set (the default), Load also makes it the
@@ -97,8 +97,9 @@ class TOption {
   std::string WorkingDirectory;
   bool ApplyWorkingDirectory = true;
 
-  // Every field to its default, AsmOther/COther/LibNames emptied, and the
-  // built-in register definitions in both target images.
+  // Every field to its default (its member initialiser), AsmOther/COther/
+  // LibNames emptied, and the built-in register definitions in both target
+  // images.
   void SetDefaults();
 
   // Reads FileName. 0 when the file was read (a foreign magic still gives
