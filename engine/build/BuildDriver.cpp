@@ -82,28 +82,20 @@ bool TBuildDriver::AddCompileLine(TBatchWriter& batch, const std::string& source
 }
 
 bool TBuildDriver::BuildFile(const std::string& source) {
+  // The save question comes first: a cancelled single-file build writes no
+  // batch file.
   if (!SaveEditors(source)) return false;
   CurrentFile = source;
-  const std::string& target = source;
-  {
-    const std::string batchPath = BatchFile(target);
-    TBatchWriter batch(batchPath);
-    if (!WriteSetLines(batch)) {
-      Host.ShowMessage(buildtext::CannotCreateFile + batchPath);
-      return false;
-    }
-    DeleteIfExists(ChangeExt(source, ".HEX"));
-    DeleteIfExists(ListingFile(target, source));
-    if (!AddCompileLine(batch, source)) return false;
-    batch.Line(Option.LinkLine(target, {source}));
-    batch.Line(Option.HexLine(target));
-  }
-  RunBatch(target);
-  return true;
+  return WriteAndRunBatch(source, {source}, false);
 }
 
 bool TBuildDriver::BuildProject() {
   const std::string target = Project.FileName;
+  return WriteAndRunBatch(target, Project.Files, true);
+}
+
+bool TBuildDriver::WriteAndRunBatch(const std::string& target, const std::vector<std::string>& sources,
+                                    bool saveEditors) {
   {
     const std::string batchPath = BatchFile(target);
     TBatchWriter batch(batchPath);
@@ -112,12 +104,12 @@ bool TBuildDriver::BuildProject() {
       return false;
     }
     DeleteIfExists(ChangeExt(target, ".HEX"));
-    for (const std::string& source : Project.Files) {
+    for (const std::string& source : sources) {
       DeleteIfExists(ListingFile(target, source));
-      if (!SaveEditors(source)) return false;
+      if (saveEditors && !SaveEditors(source)) return false;
       if (!AddCompileLine(batch, source)) return false;
     }
-    batch.Line(Option.LinkLine(target, Project.Files));
+    batch.Line(Option.LinkLine(target, sources));
     batch.Line(Option.HexLine(target));
   }
   RunBatch(target);

@@ -69,6 +69,9 @@ class TBuildDriver {
   bool WriteSetLines(TBatchWriter& batch);
   bool SaveEditors(const std::string& source);
   bool AddCompileLine(TBatchWriter& batch, const std::string& source);
+  // Writes target's batch file for sources (asking each source's save
+  // question first when saveEditors is set) and runs it.
+  bool WriteAndRunBatch(const std::string& target, const std::vector<std::string>& sources, bool saveEditors);
 
   TOption& Option;
   TProject& Project;
