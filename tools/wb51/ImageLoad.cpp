@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "build/PathNames.h"
 #include "common/HexText.h"
 #include "common/Host.h"
 #include "objcode/Omf.h"
@@ -46,13 +48,6 @@ bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& data,
   return true;
 }
 
-std::string UpperExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 // Intel HEX and OMF-51 objects go through the workbench's own loader. The
 // object's source files are not needed here: a missing one is reported as a
 // warning, the code image is complete by then.
@@ -67,19 +62,16 @@ bool LoadProgramFile(const std::string& path, bool hex, TCPU& cpu, TLoadedRange&
   TOmf omf(cpu, host);
   omf.FileName = path;
   // Writes go to the image only.
-  ITargetWriter* writer = cpu.Writer;
-  cpu.Writer = nullptr;
+  ITargetWriter* const writer = std::exchange(cpu.Writer, nullptr);
   int result = -1;
   try {
     result = hex ? omf.LoadHex() : omf.LoadOmf();
   } catch (const TFileError& e) {
-    cpu.Writer = writer;
-    if (hex) {
-      error = "cannot open '" + path + "'";
-      return false;
+    // An unreadable HEX file keeps result -1; an object's missing source is only a warning.
+    if (!hex) {
+      std::fprintf(stderr, "wb51: warning: %s\n", e.what());
+      result = 0;
     }
-    std::fprintf(stderr, "wb51: warning: %s\n", e.what());
-    result = 0;
   }
   cpu.Writer = writer;
   if (result != 0) {
@@ -95,7 +87,7 @@ bool LoadProgramFile(const std::string& path, bool hex, TCPU& cpu, TLoadedRange&
 
 bool LoadImageForCli(const std::string& path, std::optional<uint16_t> at, TCPU& cpu, TLoadedRange& range,
                      std::string& error) {
-  const std::string ext = UpperExtension(path);
+  const std::string ext = UpperExt(path);
   if (ext == ".HEX" || ext == ".IHX") return LoadProgramFile(path, true, cpu, range, error);
   if (ext == ".OMF" || ext == ".O" || ext == ".OBJ") return LoadProgramFile(path, false, cpu, range, error);
   constexpr size_t MemorySize = sizeof cpu.Code;

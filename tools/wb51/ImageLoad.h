@@ -19,8 +19,9 @@ struct TLoadedRange {
 // Loads `path` into cpu.Code. Intel HEX (".hex", ".ihx") and OMF-51 objects
 // (".omf", ".o", ".obj") are read by their loaders (extension compared
 // upper-cased); the range is then the loaded code range. Any other file is a
-// raw binary image, placed at `at` (default 0000H); it must fit below 10000H. On failure returns false with
-// a one-line message in `error` and leaves cpu.Code untouched.
+// raw binary image, placed at `at` (default 0000H); it must fit below 10000H.
+// On failure returns false with a one-line message in `error` and leaves
+// cpu.Code untouched.
 bool LoadImageForCli(const std::string& path, std::optional<uint16_t> at, TCPU& cpu, TLoadedRange& range,
                      std::string& error);
 
