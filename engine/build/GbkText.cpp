@@ -91,6 +91,10 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string FileTextToUtf8(std::string_view text) {
+  return IsValidUtf8(text) ? std::string(text) : GbkToUtf8(text);
+}
+
 std::string_view CutGbk(std::string_view gbk, size_t maxBytes) {
   size_t i = 0;
   while (i < gbk.size()) {

@@ -47,10 +47,6 @@ TWindowPlacement GetPlacement(const std::string& b, size_t at) {
   return {GetS32(b, at), GetS32(b, at + 4), GetS32(b, at + 8), GetS32(b, at + 12)};
 }
 
-// Texts of the file written by the Windows program are in its ANSI code
-// page; texts this program writes are UTF-8. Accept both.
-std::string TextFromFile(const std::string& bytes) { return IsValidUtf8(bytes) ? bytes : GbkToUtf8(bytes); }
-
 std::string EncodeRegisterDef(const TRegisterDef& def) {
   std::string rec(RegisterDefSize, '\0');
   const std::string gbk = Utf8ToGbk(def.Name);
@@ -235,15 +231,15 @@ void TOption::Deserialize(const std::string& b) {
   TTaggedRecordReader reader(b, FixedBlockSize);
   while (auto rec = reader.Next()) {
     switch (rec->Tag) {
-      case optiontag::AsmOther: AsmOther = TextFromFile(rec->Text); break;
-      case optiontag::COther: COther = TextFromFile(rec->Text); break;
-      case optiontag::LinkOther: LinkOther = TextFromFile(rec->Text); break;
-      case optiontag::LibName: LibNames.push_back(TextFromFile(rec->Text)); break;
-      case optiontag::BinPath: BinPath = TextFromFile(rec->Text); break;
-      case optiontag::IncPath: IncPath = TextFromFile(rec->Text); break;
-      case optiontag::LibPath: LibPath = TextFromFile(rec->Text); break;
+      case optiontag::AsmOther: AsmOther = FileTextToUtf8(rec->Text); break;
+      case optiontag::COther: COther = FileTextToUtf8(rec->Text); break;
+      case optiontag::LinkOther: LinkOther = FileTextToUtf8(rec->Text); break;
+      case optiontag::LibName: LibNames.push_back(FileTextToUtf8(rec->Text)); break;
+      case optiontag::BinPath: BinPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::IncPath: IncPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::LibPath: LibPath = FileTextToUtf8(rec->Text); break;
       case optiontag::WorkingDir:
-        WorkingDirectory = TextFromFile(rec->Text);
+        WorkingDirectory = FileTextToUtf8(rec->Text);
         if (ApplyWorkingDirectory) {
           std::error_code ec;
           std::filesystem::current_path(PathFromUtf8(WorkingDirectory), ec);

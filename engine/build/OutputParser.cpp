@@ -30,13 +30,9 @@ std::string Copy(const std::string& s, long long index, long long count) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Listings of sources written in the Windows code page carry GBK text;
-// the message list holds UTF-8.
-std::string DisplayText(std::string text) { return IsValidUtf8(text) ? text : GbkToUtf8(text); }
-
 // The message text of a listing line: everything after its first ": ".
 std::string MessageText(const std::string& line) {
-  return DisplayText(Copy(line, static_cast<long long>(Pos(": ", line)) + 2, LLONG_MAX));
+  return FileTextToUtf8(Copy(line, static_cast<long long>(Pos(": ", line)) + 2, LLONG_MAX));
 }
 
 // Kind of a diagnostic listing line; false when the line is none.
@@ -104,8 +100,8 @@ std::string TOutputParser::CompilerDiagnostic(const std::string& source, const s
   if (!DiagnosticKind(line, isError)) return {};
   const auto a = static_cast<long long>(Pos("IN LINE", line));
   const auto b = static_cast<long long>(Pos("OF", line));
-  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE" + DisplayText(Copy(line, a + 7, b - a - 8)) +
-         "), " + MessageText(line);
+  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE" +
+         FileTextToUtf8(Copy(line, a + 7, b - a - 8)) + "), " + MessageText(line);
 }
 
 void TOutputParser::ParseAssemblerListing(const std::string& source, const std::vector<std::string>& lines) {
@@ -159,7 +155,7 @@ void TOutputParser::ParseMap(const std::string& target) {
   const std::string_view complete = buildtext::LinkComplete;
   for (const std::string& line : SplitToolOutputLines(*bytes)) {
     if (!StartsWith(line, complete)) continue;
-    Messages.AddLine(DisplayText(line));
+    Messages.AddLine(FileTextToUtf8(line));
     if (LinkResultIsClean(line)) BuildOK = true;
     return;
   }

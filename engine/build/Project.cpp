@@ -21,8 +21,8 @@ std::string TProject::Serialize() const {
 void TProject::Deserialize(const std::string& bytes) {
   TTaggedRecordReader reader(bytes);
   while (auto rec = reader.Next()) {
-    // Paths written by the Windows program are in its ANSI code page.
-    std::string text = IsValidUtf8(rec->Text) ? rec->Text : GbkToUtf8(rec->Text);
+    // Paths written by the Windows program are in GBK.
+    std::string text = FileTextToUtf8(rec->Text);
     if (rec->Tag == projecttag::SourceFile)
       Files.push_back(std::move(text));
     else if (rec->Tag == projecttag::LinkFile)
