@@ -2,11 +2,9 @@
 // temporary directory, with shell scripts standing in for the tool chain.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,30 +45,22 @@ std::string Crlf(const std::vector<std::string>& lines) {
 
 using TResult = wb51::test::TToolResult;
 
-class Wb51BuildTest : public ::testing::Test {
+class Wb51BuildTest : public wb51::test::TScratchDirTest {
  protected:
-  fs::path Dir;
-
   void SetUp() override {
-    Dir = fs::temp_directory_path() / ("wb51build-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
+    TScratchDirTest::SetUp();
     for (const char* sub : {"bin", "canned", "work"}) fs::create_directories(Dir / sub);
     for (const char* tool : {"A51.exe", "C51.exe", "L51", "OH51"}) {
       Write(Dir / "bin" / tool, FakeTool);
       ::chmod((Dir / "bin" / tool).c_str(), 0755);
     }
   }
-  void TearDown() override { fs::remove_all(Dir); }
 
   static void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
   }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string Read(const fs::path& path) { return wb51::test::ReadWholeFile(path); }
 
   // Runs "wb51 build ARGS" in directory cwd, with the fake tools reading
   // their canned output from Dir/canned.
