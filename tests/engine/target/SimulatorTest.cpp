@@ -91,10 +91,7 @@ class SimulatorTest : public ::testing::Test {
     Load(c.Address, c.Bytes);
     cpu->PC = c.Address;
     expected = std::make_unique<TCPU>();
-    std::memcpy(expected->IRam, cpu->IRam, 256);
-    std::memcpy(expected->SFR, cpu->SFR, 128);
-    std::memcpy(expected->XData, cpu->XData, 65536);
-    std::memcpy(expected->Code, cpu->Code, 65536);
+    cpu->SnapshotState(*expected);
     for (const Cell& cell : c.After) At(*expected, cell) = cell.Value;
     expected->PC = c.NextPc;
     SimulateInstruction(*cpu);
