@@ -47,12 +47,6 @@ class TFakeStatus : public IBuildStatus {
   void BuildEnded() override { Events.push_back("end"); }
 };
 
-std::string Lines(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 class BuildDriverTest : public ::testing::Test {
  protected:
   BuildDriverTest() {
@@ -80,7 +74,7 @@ TEST_F(BuildDriverTest, ProjectBatchFileHasOneLinePerToolInOrder) {
   Project.FileName = Dir.File("P.PRJ");
   Project.Files = {Dir.File("A.ASM"), Dir.File("B.C")};
   ASSERT_TRUE(Driver.BuildProject());
-  const std::string expected = Lines({
+  const std::string expected = Crlf({
       "SET PATH=/opt/omf51/bin",
       "SET C51LIB=/opt/omf51/lib",
       "SET C51INC=/opt/omf51/inc",
@@ -111,7 +105,7 @@ TEST_F(BuildDriverTest, SingleFileBatchWithLibrariesAndExtraOptions) {
   ASSERT_TRUE(Driver.BuildFile(source));
   EXPECT_EQ(Driver.CurrentFile, source);
   EXPECT_EQ(ReadBytes(Dir.File("main.BAT")),
-            Lines({
+            Crlf({
                 "SET PATH=/opt/omf51/bin",
                 "SET C51LIB=/opt/omf51/lib",
                 "SET C51INC=/opt/omf51/inc",
@@ -137,7 +131,7 @@ TEST_F(BuildDriverTest, PathsWithBlanksAreQuoted) {
   const std::string source = dir + "/first prog.asm";
   ASSERT_TRUE(Driver.BuildFile(source));
   EXPECT_EQ(ReadBytes(dir + "/first prog.BAT"),
-            Lines({
+            Crlf({
                 "SET PATH=/opt/my tools/bin",
                 "SET C51LIB=/opt/omf51/lib",
                 "SET C51INC=/opt/omf51/inc",

@@ -46,12 +46,6 @@ const char* const ConverterScript = R"SH(#!/bin/sh
 echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
 )SH";
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 const std::string CleanMap = Crlf({"LINKER V1", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)"});
 
 class BuildEndToEndTest : public ::testing::Test {

@@ -50,6 +50,13 @@ inline std::string ReadBytes(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Lines each ended by CR LF, as the DOS tools write them.
+inline std::string Crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 class TRecordingHost : public IHost {

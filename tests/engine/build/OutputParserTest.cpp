@@ -19,12 +19,6 @@ std::string AsmLine(int number, const std::string& text, bool included = false) 
   return buffer + text;
 }
 
-std::string Crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 TEST(ToolOutputLines, LinesEndAtCarriageReturns) {
   struct TCase {
     std::string Bytes;
