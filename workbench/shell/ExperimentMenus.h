@@ -6,7 +6,7 @@
 // (as for setting the PC by hand).
 //
 // Main window (Debug menu, submenus hidden there):
-//   auto pair = AddExperimentSubmenus(debugMenu, this, [this](uint16_t entry) { SetPcFromExperiment(entry); });
+//   auto pair = AddExperimentSubmenus(debugMenu, this, [this](uint16_t entry) { SetPC(entry); });
 //   pair.Software->menuAction()->setVisible(false);
 //   pair.Hardware->menuAction()->setVisible(false);
 // Debug window pop-up: the same call on its pop-up menu, left visible.
@@ -36,8 +36,9 @@ struct TExperimentMenus {
   QMenu* Hardware = nullptr;
 };
 
-// Creates both submenus (children of parent), fills them and appends them
-// to menu, software first.
+// Creates both submenus (children of parent, object names
+// "MenuSoftwareExperiments" and "MenuHardwareExperiments"), fills them and
+// appends them to menu, software first.
 TExperimentMenus AddExperimentSubmenus(QMenu* menu, QWidget* parent, const TExperimentHandler& onChosen);
 
 }  // namespace wb51

@@ -356,13 +356,7 @@ TMdiChild* TMainForm::ShowView(int kind) {
   if (kind < 0 || kind >= ViewCount) return nullptr;
   QPointer<TMdiChild>& slot = Slots[static_cast<size_t>(kind)];
   if (slot) {
-    QMdiSubWindow* frame = slot->Frame();
-    if (frame) {
-      if (frame->isMinimized()) frame->showNormal();
-      frame->show();
-      frame->raise();
-      Area->setActiveSubWindow(frame);
-    }
+    ActivateFrame(slot->Frame());
     return slot;
   }
   TMdiChild* child = CreateView(kind);
@@ -374,6 +368,14 @@ TMdiChild* TMainForm::ShowView(int kind) {
   frame->show();
   Area->setActiveSubWindow(frame);
   return child;
+}
+
+void TMainForm::ActivateFrame(QMdiSubWindow* frame) {
+  if (!frame) return;
+  if (frame->isMinimized()) frame->showNormal();
+  frame->show();
+  frame->raise();
+  Area->setActiveSubWindow(frame);
 }
 
 TMdiChild* TMainForm::View(int kind) const {
@@ -448,25 +450,25 @@ TWinSourceFile* TMainForm::OpenSourceFile(const QString& path) {
   for (TMdiChild* child : ChildWindows()) {
     auto* editor = qobject_cast<TWinSourceFile*>(child);
     if (editor && editor->FileName() == path) {
-      QMdiSubWindow* frame = editor->Frame();
-      if (frame->isMinimized()) frame->showNormal();
-      frame->show();
-      frame->raise();
-      Area->setActiveSubWindow(frame);
+      ActivateFrame(editor->Frame());
       return editor;
     }
   }
-  auto* editor = new TWinSourceFile(*this);
-  AddChild(editor)->show();
-  Area->setActiveSubWindow(editor->Frame());
+  TWinSourceFile* editor = AddEditor();
   editor->Load(path);
   return editor;
 }
 
-TWinSourceFile* TMainForm::NewSourceFile() {
+TWinSourceFile* TMainForm::AddEditor() {
   auto* editor = new TWinSourceFile(*this);
-  AddChild(editor)->show();
-  Area->setActiveSubWindow(editor->Frame());
+  TChildFrame* frame = AddChild(editor);
+  frame->show();
+  Area->setActiveSubWindow(frame);
+  return editor;
+}
+
+TWinSourceFile* TMainForm::NewSourceFile() {
+  TWinSourceFile* editor = AddEditor();
   editor->SetFileName(QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("Untitled.asm"))));
   editor->SetModified(false);
   SetStatusText(1, QString());
@@ -535,11 +537,8 @@ void TMainForm::RebuildWindowMenu() {
     QAction* entry = MenuWindow->addAction(child->windowTitle());
     entry->setData(static_cast<int>(i));
     connect(entry, &QAction::triggered, this, [this, child] {
-      if (!child || !child->Frame()) return;
-      QMdiSubWindow* frame = child->Frame();
-      if (frame->isMinimized()) frame->showNormal();
-      frame->raise();
-      Area->setActiveSubWindow(frame);
+      if (!child) return;
+      ActivateFrame(child->Frame());
       child->setFocus();
     });
   }

@@ -171,9 +171,9 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   // An execution command (run, step, automatic stepping...) is waiting for
   // the target; closing the workbench now is deferred until it returns.
   bool ExecutionInProgress() const;
-  // Sets the PC (experiment menus), shows it in the debug window and
-  // repaints the views.
-  void SetPCFromExperiment(uint16_t entry);
+  // Sets the PC (the Set PC commands and the experiment menus), shows it in
+  // the debug window and repaints the views.
+  void SetPC(uint16_t pc);
   // The number input dialog with its code-label list shown.
   std::optional<uint32_t> AskNumberWithLabels(const char* caption, uint32_t initial);
   // The program-loading sequence with its effects on the windows.
@@ -210,6 +210,11 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void MergeChildMenus();
   void ApplyMenuBar(const QList<TMenuGroup>& menus);
   TChildFrame* AddChild(TMdiChild* child);
+  // A new, active editor window.
+  TWinSourceFile* AddEditor();
+  // Brings a child frame to the front (restoring it when minimised) and
+  // activates it; null does nothing.
+  void ActivateFrame(QMdiSubWindow* frame);
   TMdiChild* CreateView(int kind);
   void ShowHint(const QString& hint);
   void SaveDesktop();
@@ -230,6 +235,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void DebugSetPC();
   void DebugSetCurPC();
   bool LineBreakpointMode() const;
+  // Carries out an execution command: snapshot of the image, the plan on
+  // the link, the refresh sequence.
   void Execute(const TExecPlan& plan);
   class TExecutionScope;
   int DebugCaretAddress() const;

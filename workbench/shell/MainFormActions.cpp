@@ -249,10 +249,8 @@ void TMainForm::CreateMenus() {
   // The two experiment submenus and the separator after them stay hidden
   // in the frame's Debug menu; the debug window's pop-up shows its own pair.
   const TExperimentMenus experiments =
-      AddExperimentSubmenus(MenuDebug, this, [this](uint16_t entry) { SetPCFromExperiment(entry); });
-  experiments.Software->setObjectName(QStringLiteral("MenuSoftwareExperiments"));
+      AddExperimentSubmenus(MenuDebug, this, [this](uint16_t entry) { SetPC(entry); });
   experiments.Software->menuAction()->setVisible(false);
-  experiments.Hardware->setObjectName(QStringLiteral("MenuHardwareExperiments"));
   experiments.Hardware->menuAction()->setVisible(false);
   MenuDebug->addSeparator()->setVisible(false);
   add(MenuDebug, {"ADebugUseInterrupt"});

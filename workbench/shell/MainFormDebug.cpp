@@ -114,51 +114,34 @@ bool TMainForm::ExecutionInProgress() const { return ExecutionDepth > 0; }
 // ---------------------------------------------------------------- execution
 
 void TMainForm::Execute(const TExecPlan& plan) {
+  TExecutionScope scope(*this);
+  CpuImage->SnapshotState(*Previous);
   if (plan.Kind == TExecPlan::Step) {
     Link->StepTarget();
   } else {
     Link->SetBreakpoints(&plan.Breakpoints);
     Link->RunTarget();
   }
-}
-
-void TMainForm::DebugRun() {
-  TExecutionScope scope(*this);
-  CpuImage->SnapshotState(*Previous);
-  Execute(PlanRun(*Breakpoints));
   RefreshSequence();
 }
+
+void TMainForm::DebugRun() { Execute(PlanRun(*Breakpoints)); }
 
 void TMainForm::DebugRunToAddress() {
   // The dialog keeps its last value as the preset.
   const std::optional<uint32_t> address =
       AskNumberWithLabels("运行到指定地址", static_cast<uint32_t>(InputNumDialog->Value()));
-  if (!address) return;
-  TExecutionScope scope(*this);
-  CpuImage->SnapshotState(*Previous);
-  Execute(PlanRunTo(static_cast<uint16_t>(*address)));
-  RefreshSequence();
+  if (address) Execute(PlanRunTo(static_cast<uint16_t>(*address)));
 }
 
 void TMainForm::DebugRunToCursor() {
   const int caret = DebugCaretAddress();
-  if (caret < 0) return;
-  TExecutionScope scope(*this);
-  CpuImage->SnapshotState(*Previous);
-  Execute(PlanRunTo(static_cast<uint16_t>(caret)));
-  RefreshSequence();
+  if (caret >= 0) Execute(PlanRunTo(static_cast<uint16_t>(caret)));
 }
 
-void TMainForm::DebugStep() {
-  TExecutionScope scope(*this);
-  CpuImage->SnapshotState(*Previous);
-  Execute(PlanStep(LineBreakpointMode(), Program->LineAddrs));
-  RefreshSequence();
-}
+void TMainForm::DebugStep() { Execute(PlanStep(LineBreakpointMode(), Program->LineAddrs)); }
 
 void TMainForm::DebugStepOver() {
-  TExecutionScope scope(*this);
-  CpuImage->SnapshotState(*Previous);
   const uint16_t pc = CpuImage->PC;
   const bool lineMode = LineBreakpointMode();
   TStepScope around;
@@ -174,9 +157,7 @@ void TMainForm::DebugStepOver() {
   }
   // The plan copies what it needs: the program may be reloaded while the
   // target runs.
-  const TExecPlan plan = PlanStepOver(CpuImage->Code, pc, lineMode, haveScope ? &around : nullptr, Program->LineAddrs);
-  Execute(plan);
-  RefreshSequence();
+  Execute(PlanStepOver(CpuImage->Code, pc, lineMode, haveScope ? &around : nullptr, Program->LineAddrs));
 }
 
 void TMainForm::DebugAutoStep(bool over) {
@@ -225,26 +206,20 @@ void TMainForm::DebugStop() {
   if (const std::optional<uint16_t> pc = LineStartForStop(CpuImage->PC, Program->LineAddrs)) CpuImage->PC = *pc;
 }
 
-void TMainForm::DebugSetPC() {
-  const std::optional<uint32_t> value = AskNumberWithLabels("设置PC", CpuImage->PC);
-  if (!value) return;
-  CpuImage->PC = static_cast<uint16_t>(*value);
+void TMainForm::SetPC(uint16_t pc) {
+  CpuImage->PC = pc;
   ShowPCInDebug();
   RepaintViews();
 }
 
-void TMainForm::SetPCFromExperiment(uint16_t entry) {
-  CpuImage->PC = entry;
-  ShowPCInDebug();
-  RepaintViews();
+void TMainForm::DebugSetPC() {
+  const std::optional<uint32_t> value = AskNumberWithLabels("设置PC", CpuImage->PC);
+  if (value) SetPC(static_cast<uint16_t>(*value));
 }
 
 void TMainForm::DebugSetCurPC() {
   const int caret = DebugCaretAddress();
-  if (caret < 0) return;
-  CpuImage->PC = static_cast<uint16_t>(caret);
-  ShowPCInDebug();
-  RepaintViews();
+  if (caret >= 0) SetPC(static_cast<uint16_t>(caret));
 }
 
 // ---------------------------------------------------------------- link settings

@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "link/Port.h"
 #include "objcode/Omf.h"
@@ -213,9 +215,7 @@ TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
 
   CreateActions();
   CreatePopup();
-  MeasureFont();
-  Model->ResetView();
-  MeasureFont();
+  ResetView();
   resize(sizeHint());
   setWindowTitle(QString::fromStdString(Model->Caption()));
 }
@@ -289,7 +289,7 @@ void TWinDebug::CreatePopup() {
     main(name);
   Popup->addSeparator();
   const TExperimentMenus experiments = AddExperimentSubmenus(
-      Popup, Popup, [main = &Main](uint16_t entry) { main->SetPCFromExperiment(entry); });
+      Popup, Popup, [main = &Main](uint16_t entry) { main->SetPC(entry); });
   experiments.Software->setObjectName(QStringLiteral("SetPCSoftTest"));
   experiments.Hardware->setObjectName(QStringLiteral("SetPCHardTest"));
   Popup->addSeparator();
@@ -494,47 +494,27 @@ void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos
 }
 
 void TWinDebug::KeyPressed(QKeyEvent* event) {
-  const int columns = VisibleColumns();
-  switch (event->key()) {
-    case Qt::Key_Escape:
-      // Reaches the window only when the Stop command did not take the key.
-      Main.Cpu().SetRunning(false);
-      break;
-    case Qt::Key_Home:
-      Model->Key(TDebugKey::Home, columns);
-      break;
-    case Qt::Key_End:
-      Model->Key(TDebugKey::End, columns);
-      break;
-    case Qt::Key_Left:
-      Model->Key(TDebugKey::Left, columns);
-      break;
-    case Qt::Key_Right:
-      Model->Key(TDebugKey::Right, columns);
-      break;
-    case Qt::Key_Up:
-      Model->Key(TDebugKey::Up, columns);
-      break;
-    case Qt::Key_Down:
-      Model->Key(TDebugKey::Down, columns);
-      break;
-    case Qt::Key_PageUp:
-      Model->Key(TDebugKey::PageUp, columns);
-      break;
-    case Qt::Key_PageDown:
-      Model->Key(TDebugKey::PageDown, columns);
-      break;
-    case Qt::Key_Space:
-      // In disassembly view Space belongs to "show from PC" (also when its
-      // shortcut did not take the key); elsewhere it follows the PC.
-      if (Model->ViewMode() == TDebugViewModel::ModeDisasm)
-        ShowFromPC();
-      else
-        Model->Key(TDebugKey::Space, columns);
-      break;
-    default:
-      event->ignore();
-      return;
+  static const std::pair<int, TDebugKey> kViewKeys[] = {
+      {Qt::Key_Home, TDebugKey::Home}, {Qt::Key_End, TDebugKey::End},       {Qt::Key_Left, TDebugKey::Left},
+      {Qt::Key_Right, TDebugKey::Right}, {Qt::Key_Up, TDebugKey::Up},       {Qt::Key_Down, TDebugKey::Down},
+      {Qt::Key_PageUp, TDebugKey::PageUp}, {Qt::Key_PageDown, TDebugKey::PageDown}};
+  const auto viewKey = std::find_if(std::begin(kViewKeys), std::end(kViewKeys),
+                                    [&](const auto& entry) { return entry.first == event->key(); });
+  if (viewKey != std::end(kViewKeys)) {
+    Model->Key(viewKey->second, VisibleColumns());
+  } else if (event->key() == Qt::Key_Escape) {
+    // Reaches the window only when the Stop command did not take the key.
+    Main.Cpu().SetRunning(false);
+  } else if (event->key() == Qt::Key_Space) {
+    // In disassembly view Space belongs to "show from PC" (also when its
+    // shortcut did not take the key); elsewhere it follows the PC.
+    if (Model->ViewMode() == TDebugViewModel::ModeDisasm)
+      ShowFromPC();
+    else
+      Model->Key(TDebugKey::Space, VisibleColumns());
+  } else {
+    event->ignore();
+    return;
   }
   Model->ClampCaret(Text->width(), Text->height());
   Text->update();
