@@ -1,6 +1,7 @@
 #include "views/DebugViewModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "build/GbkText.h"
@@ -86,14 +87,14 @@ void TDebugViewModel::SetTopAddress(int32_t address) {
   address = std::max<int32_t>(address, 0);
   if (address == Top) return;
   Top = address;
-  Repaint();
+  RepaintText();
 }
 
 void TDebugViewModel::SetTopLine(int32_t line) {
   line = std::max<int32_t>(line, 0);
   if (line == TopLineIndex) return;
   TopLineIndex = line;
-  Repaint();
+  RepaintText();
 }
 
 void TDebugViewModel::SetMetrics(int lineHeight, int charWidth) {
@@ -114,8 +115,6 @@ void TDebugViewModel::ClampCaret(int width, int height) {
   if (width < (CaretC + 1) * ColumnWidth) CaretC = std::max(width / ColumnWidth - 1, 0);
   if (height < (CaretR + 1) * RowHeight + 2) CaretR = std::max((height - 2) / RowHeight - 1, 0);
 }
-
-void TDebugViewModel::Repaint() { RepaintText(); }
 
 // ---------------------------------------------------------------- rows
 
@@ -314,23 +313,23 @@ void TDebugViewModel::AddHistory(int32_t address) {
 
 // The view walks forward through the code and never past FFFFH: an
 // instruction whose successor would wrap to the bottom of memory ends the walk.
-int32_t TDebugViewModel::Advance(int32_t address, int32_t count) const {
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t next = address + InstructionLength[Cpu.Code[address & 0xFFFF]];
+TDebugViewModel::TWalk TDebugViewModel::Walk(int32_t from, int32_t to, int32_t limit) const {
+  TWalk walk{from, 0};
+  while (walk.Address < to && walk.Steps < limit) {
+    const int32_t next = walk.Address + InstructionLength[Cpu.Code[walk.Address & 0xFFFF]];
     if (next > 0xFFFF) break;
-    address = next;
+    walk.Address = next;
+    ++walk.Steps;
   }
-  return address;
+  return walk;
+}
+
+int32_t TDebugViewModel::Advance(int32_t address, int32_t count) const {
+  return Walk(address, INT32_MAX, count).Address;
 }
 
 int32_t TDebugViewModel::CountInstructions(int32_t from, int32_t to, int32_t limit) const {
-  int32_t steps = 0;
-  for (int32_t a = from; a < to && steps < limit; ++steps) {
-    const int32_t next = a + InstructionLength[Cpu.Code[a & 0xFFFF]];
-    if (next > 0xFFFF) break;
-    a = next;
-  }
-  return steps;
+  return Walk(from, to, limit).Steps;
 }
 
 void TDebugViewModel::FollowAddress(uint16_t address) {
@@ -361,17 +360,10 @@ void TDebugViewModel::FollowAddress(uint16_t address) {
 
   if (Top <= address && address <= LastRow) return;
   const int32_t candidate = HistoryBelow(address);
-  int32_t a = candidate;
-  int32_t steps = 0;
-  while (a < address && steps < FollowWalkLimit) {
-    const int32_t next = a + InstructionLength[Cpu.Code[a & 0xFFFF]];
-    if (next > 0xFFFF) break;
-    a = next;
-    ++steps;
-  }
-  if (a == address) {
+  const TWalk walk = Walk(candidate, address, FollowWalkLimit);
+  if (walk.Address == address) {
     AnchorAddress = candidate;
-    AnchorSteps = steps;
+    AnchorSteps = walk.Steps;
   } else {
     AddHistory(address);
     AnchorAddress = address;

@@ -175,9 +175,15 @@ class TDebugViewModel {
   int SourceRowsOnScreen() const;
   int32_t HistoryBelow(int32_t address) const;
   void AddHistory(int32_t address);
+  // Walks forward by instruction from `from` while below `to`, at most
+  // `limit` instructions: where it stopped and how many it took.
+  struct TWalk {
+    int32_t Address;
+    int32_t Steps;
+  };
+  TWalk Walk(int32_t from, int32_t to, int32_t limit) const;
   int32_t Advance(int32_t address, int32_t count) const;
   int32_t CountInstructions(int32_t from, int32_t to, int32_t limit) const;
-  void Repaint();
 
   const TCPU& Cpu;
   const TOmf& Omf;
