@@ -29,14 +29,17 @@ void TQtHost::ShowMessage(const std::string& text) {
   QMessageBox::information(Parent, BoxTitle(), msg, QMessageBox::Ok);
 }
 
+std::optional<TAnswer> TQtHost::NextAnswer() {
+  if (Answers.empty()) return std::nullopt;
+  const TAnswer a = Answers.front();
+  Answers.pop_front();
+  return a;
+}
+
 bool TQtHost::AskYesNo(const std::string& text) {
   const QString msg = QString::fromStdString(text);
   Texts << msg;
-  if (!Answers.empty()) {
-    const TAnswer a = Answers.front();
-    Answers.pop_front();
-    return a == TAnswer::Yes;
-  }
+  if (const std::optional<TAnswer> a = NextAnswer()) return *a == TAnswer::Yes;
   if (Scripted) return false;
   return QMessageBox::question(Parent, BoxTitle(), msg, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
          QMessageBox::Yes;
@@ -45,11 +48,7 @@ bool TQtHost::AskYesNo(const std::string& text) {
 TAnswer TQtHost::AskYesNoCancel(const std::string& text) {
   const QString msg = QString::fromStdString(text);
   Texts << msg;
-  if (!Answers.empty()) {
-    const TAnswer a = Answers.front();
-    Answers.pop_front();
-    return a;
-  }
+  if (const std::optional<TAnswer> a = NextAnswer()) return *a;
   if (Scripted) return TAnswer::Cancel;
   // Escape and the close box mean Cancel.
   const auto b = QMessageBox::question(Parent, BoxTitle(), msg,

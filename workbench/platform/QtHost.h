@@ -65,6 +65,8 @@ class TQtHost : public IHost {
 
  private:
   QString BoxTitle() const;
+  // Takes the next queued yes/no(/cancel) answer, if any.
+  std::optional<TAnswer> NextAnswer();
 
   QPointer<QWidget> Parent;
   QPointer<QProgressBar> Gauge;

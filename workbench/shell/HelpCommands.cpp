@@ -10,8 +10,10 @@ namespace wb51 {
 
 namespace {
 
+bool DesktopOpen(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
 TUrlOpener& Opener() {
-  static TUrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  static TUrlOpener opener = DesktopOpen;
   return opener;
 }
 
@@ -19,13 +21,13 @@ bool OpenLocalFile(const QString& path) {
   // A missing file is a failure here, before the desktop is asked: some
   // desktops accept the request and only later find nothing to open.
   if (!QFileInfo(path).isFile()) return false;
-  return Opener() && Opener()(QUrl::fromLocalFile(path));
+  return Opener()(QUrl::fromLocalFile(path));
 }
 
 }  // namespace
 
 void SetUrlOpener(TUrlOpener opener) {
-  Opener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  Opener() = opener ? std::move(opener) : TUrlOpener(DesktopOpen);
 }
 
 QString HelpFilePath(const QString& startDir) {
