@@ -287,11 +287,12 @@ void MainFormTest::menus() {
   QVERIFY(software && hardware);
   QCOMPARE(software->actions().size(), 10);
   QCOMPARE(hardware->actions().size(), 16);
-  // Choosing an experiment sets the PC.
+  // Choosing an experiment sets the PC to its entry address.
   b.Form->Cpu().PC = 0;
-  QAction* first = software->actions().first();
-  first->trigger();
-  QVERIFY(b.Form->Cpu().PC != 0);
+  software->actions().first()->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0640));  // experiment one, clearing memory
+  hardware->actions().last()->trigger();
+  QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0EC0));  // experiment seventeen, 8253 square wave
 }
 
 void MainFormTest::toolBar() {
@@ -700,8 +701,11 @@ void MainFormTest::offlineStepAndStepOver() {
   QCOMPARE(b.Form->StatusText(2), QStringLiteral("等待状态"));
 
   // Reset goes back to the start of the (unloaded) program.
+  cpu.Sfr(sfr::SP) = 0x30;
   b.A("ADebugReset")->trigger();
   QVERIFY(!cpu.Running);
+  QCOMPARE(cpu.PC, uint16_t(0x0000));
+  QCOMPARE(cpu.Sfr(sfr::SP), uint8_t(0x07));
 }
 
 void MainFormTest::loadProgramOffline() {
