@@ -15,6 +15,16 @@ std::string PathToUtf8(const std::filesystem::path& path) {
   return std::string(s.begin(), s.end());
 }
 
+std::string UpperExtension(const std::string& fileName) {
+  size_t slash = fileName.find_last_of("/\\");
+  size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = fileName.substr(dot);
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext;
+}
+
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path) {
   std::error_code ec;
   // A directory opens as a stream on some platforms; it is not a file to load.

@@ -92,6 +92,8 @@ void TOmf::Clear() {
   LineAddrs.Clear();
 }
 
+void TOmf::Widen(uint16_t first, uint16_t last) { WidenRange(CodeBegin, CodeEnd, first, last); }
+
 TModuleFunc TOmf::FindModuleFunc(uint16_t address) const {
   TModuleFunc result;
   for (const auto& module : Modules) {

@@ -153,6 +153,8 @@ class TOmf {
   TLongIntList LineAddrs;
 
   void Clear();
+  // Widens the program's code range to include first..last.
+  void Widen(uint16_t first, uint16_t last);
 
   // --- Lookups -------------------------------------------------------------
   // The first function (in module order) holding the address, with its

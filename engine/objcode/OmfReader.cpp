@@ -110,16 +110,11 @@ class TOmfWalk {
     if (n == 0) return;
     // Addresses are 16-bit: a record running past FFFFH wraps to 0000H.
     uint16_t last = static_cast<uint16_t>(first + n - 1);
-    WidenRange(omf_.CodeBegin, omf_.CodeEnd, first, last);
+    omf_.Widen(first, last);
     if (module_) module_->Widen(first, last);
     if (func_) func_->Widen(first, last);
     if (block_) block_->Widen(first, last);
     putCode_(first, c.Data + 3, n);
-  }
-
-  static void WidenRange(uint16_t& begin, uint16_t& end, uint16_t first, uint16_t last) {
-    if (first < begin) begin = first;
-    if (last > end) end = last;
   }
 
   void Scope(const TContent& c) {
@@ -232,11 +227,7 @@ class TOmfWalk {
     auto name = c.String(3);
     if (!name) return;
     module_->SourceName = *name;
-    std::string upper = *name;
-    for (char& ch : upper)
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    auto dot = upper.rfind('.');
-    std::string ext = dot == std::string::npos ? std::string() : upper.substr(dot);
+    const std::string ext = omf::UpperExtension(*name);
     if (ext == ".C")
       module_->SourceType = stC;
     else if (ext == ".LST")

@@ -13,17 +13,6 @@ namespace wb51 {
 
 namespace {
 
-std::string UpperExtension(const std::string& fileName) {
-  // Only the last path component can hold the extension.
-  size_t slash = fileName.find_last_of("/\\");
-  size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  for (char& c : ext)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return ext;
-}
-
 std::string_view Field(std::string_view line, size_t pos1, size_t count) {
   // 1-based position; characters past the end of the line are simply absent.
   if (pos1 - 1 >= line.size()) return {};
@@ -37,7 +26,7 @@ int TOmf::LoadFile(const std::string& fileName) {
   if (BeforeClear) BeforeClear();
   Clear();
   FileName = fileName;
-  std::string ext = UpperExtension(fileName);
+  std::string ext = omf::UpperExtension(fileName);
   int result;
   if (ext == ".HEX") {
     result = LoadHex();
@@ -103,9 +92,7 @@ void TOmf::ReadHexText(const uint8_t* data, size_t size) {
     if (n == 0) continue;
     for (uint32_t k = 0; k < n; ++k)
       cpu.Code[first + k] = static_cast<uint8_t>(HexToInt(Field(line, 10 + 2 * k, 2)));
-    uint16_t last = static_cast<uint16_t>(first + n - 1);
-    if (first < CodeBegin) CodeBegin = static_cast<uint16_t>(first);
-    if (last > CodeEnd) CodeEnd = last;
+    Widen(static_cast<uint16_t>(first), static_cast<uint16_t>(first + n - 1));
     if (cpu.Writer) cpu.Writer->WriteCodeRange(static_cast<uint16_t>(first), static_cast<uint16_t>(n));
   }
 }
