@@ -26,26 +26,21 @@ std::vector<uint8_t> Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Every file of one corpus goes to both loaders: a fault found by one
+// fuzzer must not hide in the other reader either.
+void ReplayCorpus(const char* sub) {
+  auto files = CorpusFiles(sub);
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    auto bytes = Read(f);
+    wb51::fuzz::LoadOmfBytes(bytes.data(), bytes.size());
+    wb51::fuzz::LoadTextBytes(bytes.data(), bytes.size());
+  }
+}
+
 }  // namespace
 
-TEST(FuzzCorpusReplay, OmfCorpusLoadsWithoutFault) {
-  auto files = CorpusFiles("omf");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& f : files) {
-    SCOPED_TRACE(f.filename().string());
-    auto bytes = Read(f);
-    wb51::fuzz::LoadOmfBytes(bytes.data(), bytes.size());
-    wb51::fuzz::LoadTextBytes(bytes.data(), bytes.size());
-  }
-}
+TEST(FuzzCorpusReplay, OmfCorpusLoadsWithoutFault) { ReplayCorpus("omf"); }
 
-TEST(FuzzCorpusReplay, TextCorpusLoadsWithoutFault) {
-  auto files = CorpusFiles("hex");
-  ASSERT_FALSE(files.empty());
-  for (const fs::path& f : files) {
-    SCOPED_TRACE(f.filename().string());
-    auto bytes = Read(f);
-    wb51::fuzz::LoadTextBytes(bytes.data(), bytes.size());
-    wb51::fuzz::LoadOmfBytes(bytes.data(), bytes.size());
-  }
-}
+TEST(FuzzCorpusReplay, TextCorpusLoadsWithoutFault) { ReplayCorpus("hex"); }

@@ -27,7 +27,7 @@ inline void LoadOmfBytes(const uint8_t* data, size_t size) {
   for (const auto& module : omf.Modules) omf::CollapseDuplicateLines(module->Lines);
   omf.FillLineAddrs();
   // Walk the tree the way the views do.
-  size_t lines = LoadInfoLines(omf).size();
+  LoadInfoLines(omf);
   for (int32_t a : omf.LineAddrs) {
     auto address = static_cast<uint16_t>(a);
     omf.LineOfAddress(address);
@@ -36,7 +36,6 @@ inline void LoadOmfBytes(const uint8_t* data, size_t size) {
   }
   for (const auto& module : omf.Modules)
     for (const auto& s : module->Symbols) omf.ResolveSymbol(s.Name, s.Addr);
-  (void)lines;
 }
 
 inline void LoadTextBytes(const uint8_t* data, size_t size) {
