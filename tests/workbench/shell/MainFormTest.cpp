@@ -33,7 +33,7 @@
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
-#include "shell/FontFallback.h"
+#include "FrameBench.h"
 #include "shell/MainForm.h"
 #include "shell/ViewPlaceholders.h"
 #include "shell/WinSrcFile.h"
@@ -43,62 +43,13 @@ using namespace wb51;
 
 namespace {
 
-// One workbench with its own settings and desktop files in a temporary
-// directory and a scripted host that records every message.
-struct TBench {
-  QTemporaryDir Dir;
-  TQtHost Host;
-  std::unique_ptr<TMainForm> Form;
-
-  explicit TBench(TMainForm::TPortDialog port = TMainForm::TPortDialog::Cancel, bool defaultViews = false) {
-    Host.SetScripted(true);
-    if (!defaultViews) WriteSettingsWithoutViews();
-    Open(port);
-  }
-  ~TBench() {
-    if (Form) {
-      // Nothing may ask at the end of a test.
-      for (TMdiChild* child : Form->ChildWindows())
-        if (auto* editor = qobject_cast<TWinSourceFile*>(child)) editor->SetModified(false);
-      Form->close();
-      Form.reset();
-    }
-  }
-  QString SettingsFile() const { return Dir.filePath(QStringLiteral("kpx51m.dsk")); }
-  void Open(TMainForm::TPortDialog port = TMainForm::TPortDialog::Cancel) {
-    TMainForm::TOptions options;
-    options.SettingsFile = SettingsFile();
-    options.DesktopIniFile = Dir.filePath(QStringLiteral("kpx51n.ini"));
-    options.Host = &Host;
-    Form = std::make_unique<TMainForm>(options);
-    Host.SetGauge(Form->GaugeCompile());
-    Form->StartUp(port);
-    Form->show();
-    Form->UpdateActions();
-  }
-  // Closes the workbench as the user does and starts it again.
-  void Restart() {
-    QVERIFY(Form->close());
-    Form.reset();
-    Open();
-  }
-  void WriteSettingsWithoutViews() {
-    TOption option(SettingsFile().toStdString());
-    option.ApplyWorkingDirectory = false;
-    option.ViewOpen.fill(0);
-    QVERIFY(option.Save(QDir::currentPath().toStdString()));
-  }
-  QAction* A(const char* name) const { return Form->Action(QString::fromLatin1(name)); }
+// The frame with the menu bar's titles at hand.
+struct TBench : test::TFrameBench {
+  using TFrameBench::TFrameBench;
   QStringList MenuBarTitles() const {
     QStringList titles;
     for (QAction* a : Form->menuBar()->actions()) titles << a->text();
     return titles;
-  }
-  QString WriteFile(const QString& name, const QByteArray& contents) const {
-    const QString path = Dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(contents);
-    return path;
   }
 };
 
@@ -858,17 +809,6 @@ void MainFormTest::updateHandlersRunWhenIdle() {
   QVERIFY(b.A("AViewStack")->isChecked());
 }
 
-int main(int argc, char** argv) {
-  // The per-user configuration directory (settings, COM1 link) goes to a
-  // temporary directory for the whole run.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  InitAppIdentity();
-  InstallFontFallbacks();
-  MainFormTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return test::RunFrameTest<MainFormTest>(argc, argv); }
 
 #include "MainFormTest.moc"

@@ -25,11 +25,11 @@
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
-#include "shell/FontFallback.h"
 #include "shell/MainForm.h"
 #include "support/OmfWriter.h"
 #include "target/Disassembler.h"
 #include "views/WinDebug.h"
+#include "workbench/shell/FrameBench.h"
 
 using namespace wb51;
 
@@ -45,45 +45,12 @@ std::string ListingLine(const std::string& addr, const std::string& bytes, int l
   return s + text + "\r\n";
 }
 
-// One workbench with its own settings in a temporary directory, a scripted
-// host and the test program files.
-struct TBench {
-  QTemporaryDir Dir;
-  TQtHost Host;
-  std::unique_ptr<TMainForm> Form;
-
-  explicit TBench(TMainForm::TPortDialog port = TMainForm::TPortDialog::Cancel) {
-    Host.SetScripted(true);
-    TOption option(Dir.filePath(QStringLiteral("kpx51m.dsk")).toStdString());
-    option.ApplyWorkingDirectory = false;
-    option.ViewOpen.fill(0);
-    option.Save(QDir::currentPath().toStdString());
-    TMainForm::TOptions options;
-    options.SettingsFile = Dir.filePath(QStringLiteral("kpx51m.dsk"));
-    options.DesktopIniFile = Dir.filePath(QStringLiteral("kpx51n.ini"));
-    options.Host = &Host;
-    Form = std::make_unique<TMainForm>(options);
-    Host.SetGauge(Form->GaugeCompile());
-    Form->StartUp(port);
-    Form->resize(900, 700);
-    Form->show();
-    Form->UpdateActions();
-  }
-  ~TBench() {
-    if (Form) {
-      Form->close();
-      Form.reset();
-    }
-  }
-  QAction* A(const char* name) const { return Form->Action(QString::fromLatin1(name)); }
+// The frame at a fixed size, with the debug window and the test program at hand.
+struct TBench : test::TFrameBench {
+  explicit TBench(TMainForm::TPortDialog port = TMainForm::TPortDialog::Cancel)
+      : TFrameBench(port, /*defaultViews=*/false, QSize(900, 700)) {}
   TWinDebug* Debug() const { return Form->DebugWindow(); }
   TDebugViewModel& Model() const { return Debug()->ViewModel(); }
-  QString WriteFile(const QString& name, const QByteArray& contents) const {
-    const QString path = Dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) f.write(contents);
-    return path;
-  }
 
   // main.c (module MAIN, function main, 0100H..0107H):
   //   3  a = 1;    0100 MOV A,#1
@@ -512,17 +479,6 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
 #endif
 }
 
-int main(int argc, char** argv) {
-  // The per-user configuration directory (settings, COM1 link) goes to a
-  // temporary directory for the whole run.
-  QTemporaryDir config;
-  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  InitAppIdentity();
-  InstallFontFallbacks();
-  DebugWindowTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return test::RunFrameTest<DebugWindowTest>(argc, argv); }
 
 #include "DebugWindowTest.moc"
