@@ -1,6 +1,6 @@
 #pragma once
-// Shared fixtures of the build tests: a private temporary directory, file
-// helpers and a host that records its messages.
+// Shared fixtures of the build tests: a private temporary directory and
+// file helpers (the host that records its messages is in tests/support).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Host.h"
+#include "support/RecordingHost.h"
 
 namespace wb51::test {
 
@@ -58,18 +58,6 @@ inline std::string Crlf(const std::vector<std::string>& lines) {
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-class TRecordingHost : public IHost {
- public:
-  std::vector<std::string> Messages;
-  void ProcessMessages() override {}
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  bool AskYesNo(const std::string&) override { return false; }
-  TAnswer AskYesNoCancel(const std::string&) override { return TAnswer::No; }
-  std::optional<uint32_t> AskNumber(const std::string&, uint32_t initial) override { return initial; }
-  void GaugeSetMax(int) override {}
-  void GaugeSetPos(int) override {}
-};
 
 // Little-endian byte builders for hand-made file images.
 inline void Put8(std::string& b, size_t at, uint8_t v) { b[at] = static_cast<char>(v); }

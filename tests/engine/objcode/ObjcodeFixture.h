@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the object-code tests: a target image with a recording
-// writer, a scripted host, and a scratch directory for fixture files.
+// writer, a recording host, and a scratch directory for fixture files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,9 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "common/Host.h"
 #include "objcode/Omf.h"
 #include "support/OmfWriter.h"
+#include "support/RecordingHost.h"
 #include "target/Cpu.h"
 
 namespace wb51::test {
@@ -32,24 +32,6 @@ class TRecordingWriter : public ITargetWriter {
     CodeRanges.emplace_back(address, length);
     return true;
   }
-};
-
-class TScriptedHost : public IHost {
- public:
-  std::vector<std::string> Messages;
-  std::optional<uint32_t> Number;  // the answer to AskNumber; nullopt = cancel
-  std::vector<std::pair<std::string, uint32_t>> NumberQuestions;
-
-  void ProcessMessages() override {}
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  bool AskYesNo(const std::string&) override { return false; }
-  TAnswer AskYesNoCancel(const std::string&) override { return TAnswer::Cancel; }
-  std::optional<uint32_t> AskNumber(const std::string& caption, uint32_t initial) override {
-    NumberQuestions.emplace_back(caption, initial);
-    return Number;
-  }
-  void GaugeSetMax(int) override {}
-  void GaugeSetPos(int) override {}
 };
 
 class ObjcodeTest : public ::testing::Test {
@@ -83,7 +65,7 @@ class ObjcodeTest : public ::testing::Test {
   std::filesystem::path dir_;
   TCPU cpu_;
   TRecordingWriter writer_;
-  TScriptedHost host_;
+  TRecordingHost host_;
   TOmf omf_{cpu_, host_};
 };
 
