@@ -7,23 +7,15 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "WhileModal.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "platform/RadioGroup.h"
 
 using namespace wb51;
+using test::WhileModal;
 
 namespace {
-
-// Runs `act` inside the dialog's modal loop; a fallback closes the dialog so
-// a broken test fails instead of hanging.
-template <class F>
-void WhileModal(QDialog& dlg, F act) {
-  QTimer::singleShot(0, &dlg, act);
-  QTimer::singleShot(5000, &dlg, [&dlg] {
-    if (dlg.isVisible()) dlg.done(-1);
-  });
-}
 
 void ClickCpu(TDlgEmluatorMode& dlg, int row) {
   QListWidget* list = dlg.LBEmlutorCPU;

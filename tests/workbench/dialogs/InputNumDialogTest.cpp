@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "WhileModal.h"
 #include "objcode/Omf.h"
 #include "platform/QtHost.h"
 #include "views/CodeLabels.h"
@@ -16,16 +17,9 @@
 #include "views/HexTypingFilter.h"
 
 using namespace wb51;
+using test::WhileModal;
 
 namespace {
-
-template <class F>
-void WhileModal(QDialog& dlg, F act) {
-  QTimer::singleShot(0, &dlg, act);
-  QTimer::singleShot(5000, &dlg, [&dlg] {
-    if (dlg.isVisible()) dlg.done(-1);
-  });
-}
 
 TDefSymbolInfo Sym(const char* name, uint16_t addr, uint8_t region = 0, uint8_t type = 0) {
   TDefSymbolInfo s;
