@@ -47,7 +47,7 @@ class TFakeStatus : public IBuildStatus {
   void BuildEnded() override { Events.push_back("end"); }
 };
 
-class BuildDriverTest : public ::testing::Test {
+class BuildDriverTest : public ::testing::Test, protected TBuildParts {
  protected:
   BuildDriverTest() {
     Option.BinPath = "/opt/omf51/bin";
@@ -56,14 +56,7 @@ class BuildDriverTest : public ::testing::Test {
     Driver.Editors = &Editors;
     Driver.Status = &Status;
   }
-  ~BuildDriverTest() override { Project.FileName.clear(); }
 
-  TTempDir Dir;
-  TKeepCurrentDir KeepDir;
-  TOption Option;
-  TProject Project;
-  TRecordingHost Host;
-  TBuildMessageList Messages;
   TFakeRunner Runner;
   TFakeEditors Editors;
   TFakeStatus Status;

@@ -48,7 +48,7 @@ echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
 
 const std::string CleanMap = Crlf({"LINKER V1", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)"});
 
-class BuildEndToEndTest : public ::testing::Test {
+class BuildEndToEndTest : public ::testing::Test, protected TBuildParts {
  protected:
   BuildEndToEndTest() {
     for (const char* sub : {"bin", "canned", "work"}) std::filesystem::create_directory(Dir.File(sub));
@@ -62,10 +62,7 @@ class BuildEndToEndTest : public ::testing::Test {
     Option.IncPath = "/inc dir";
     Option.LibPath = "/lib";
   }
-  ~BuildEndToEndTest() override {
-    ::unsetenv("WB51_FAKE_DIR");
-    Project.FileName.clear();
-  }
+  ~BuildEndToEndTest() override { ::unsetenv("WB51_FAKE_DIR"); }
 
   void Tool(const std::string& name, const char* script) {
     const std::string path = Dir.File("bin/" + name);
@@ -79,12 +76,6 @@ class BuildEndToEndTest : public ::testing::Test {
   }
   std::string Calls() { return ReadBytes(Dir.File("canned/calls.log")); }
 
-  TTempDir Dir;
-  TKeepCurrentDir KeepDir;
-  TOption Option;
-  TProject Project;
-  TRecordingHost Host;
-  TBuildMessageList Messages;
   std::unique_ptr<IBatchRunner> Runner = MakeBatchRunner();
   TBuildDriver Driver{Option, Project, Host, Messages, *Runner};
 };

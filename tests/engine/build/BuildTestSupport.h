@@ -1,6 +1,7 @@
 #pragma once
-// Shared fixtures of the build tests: a private temporary directory and
-// file helpers (the host that records its messages is in tests/support).
+// Shared fixtures of the build tests: a private temporary directory, the
+// parts of a build and file helpers (the host that records its messages is
+// in tests/support).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "build/BuildMessageList.h"
+#include "build/Option.h"
+#include "build/Project.h"
 #include "support/RecordingHost.h"
 
 namespace wb51::test {
@@ -38,6 +42,21 @@ class TKeepCurrentDir {
     std::filesystem::current_path(Saved, ec);
   }
   std::filesystem::path Saved;
+};
+
+// Everything a build driver needs but its batch runner, in a private
+// directory; the build makes the target's directory current, which is put
+// back afterwards.
+struct TBuildParts {
+  // A project the test left open is not saved on destruction.
+  ~TBuildParts() { Project.FileName.clear(); }
+
+  TTempDir Dir;
+  TKeepCurrentDir KeepDir;
+  TOption Option;
+  TProject Project;
+  TRecordingHost Host;
+  TBuildMessageList Messages;
 };
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
