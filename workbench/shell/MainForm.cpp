@@ -386,25 +386,13 @@ TMdiChild* TMainForm::View(int kind) const {
 TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(ViewDebug)); }
 
 namespace {
+// The saved bounds of each view kind in the settings.
 TWindowPlacement* PlacementOf(TOption& option, int record) {
-  switch (record) {
-    case TMainForm::ViewRegist:
-      return &option.RegisterWindow;
-    case TMainForm::ViewMemory1:
-      return &option.Memory1Window;
-    case TMainForm::ViewMemory2:
-      return &option.Memory2Window;
-    case TMainForm::ViewDebug:
-      return &option.DebugWindow;
-    case TMainForm::ViewStack:
-      return &option.StackWindow;
-    case TMainForm::ViewVariable:
-      return &option.VariableWindow;
-    case TMainForm::ViewCLMsg:
-      return &option.MessageWindow;
-    default:
-      return nullptr;
-  }
+  static constexpr TWindowPlacement TOption::*kRecords[TMainForm::ViewCount] = {
+      &TOption::RegisterWindow, &TOption::Memory1Window,  &TOption::Memory2Window, &TOption::DebugWindow,
+      &TOption::StackWindow,    &TOption::VariableWindow, &TOption::MessageWindow};
+  if (record < 0 || record >= TMainForm::ViewCount) return nullptr;
+  return &(option.*kRecords[record]);
 }
 }  // namespace
 
@@ -555,10 +543,8 @@ void TMainForm::UpdateActions() {
   for (const char* name :
        {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll", "AWindowPrevious", "AWindowNext"})
     Action(QString::fromLatin1(name))->setEnabled(hasChild);
-  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1", "AViewMemory2", "AViewDebug",
-                                                      "AViewStack",  "AViewVariable", "AViewCLMsg"};
   for (int kind = 0; kind < ViewCount; ++kind)
-    Action(QString::fromLatin1(kViewActions[kind]))->setChecked(!Slots[static_cast<size_t>(kind)].isNull());
+    Action(QString::fromLatin1(ViewActionName(kind)))->setChecked(!Slots[static_cast<size_t>(kind)].isNull());
   Action(QStringLiteral("AFileClose"))->setEnabled(ActiveChild() != nullptr);
 
   // Link: reconnect only while the port is closed; the gauge only while open.

@@ -199,6 +199,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void CreateStatusBar();
   void CreateDialogs();
   QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
+  // The View menu's action of a view kind ("AViewRegist"...); null for other values.
+  static const char* ViewActionName(int kind);
   void ConnectHandlers();
   void ConnectDebugHandlers();
   void FirstShow();

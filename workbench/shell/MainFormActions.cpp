@@ -101,6 +101,12 @@ const char* const kCheckable[] = {"ADebugUseInterrupt", "AViewRegist", "AViewMem
 
 }  // namespace
 
+const char* TMainForm::ViewActionName(int kind) {
+  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1", "AViewMemory2", "AViewDebug",
+                                                      "AViewStack",  "AViewVariable", "AViewCLMsg"};
+  return kind >= 0 && kind < ViewCount ? kViewActions[kind] : nullptr;
+}
+
 QAction* TMainForm::Action(const QString& name) const { return ActionsByName.value(name, nullptr); }
 
 QAction* TMainForm::AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key) {
@@ -152,14 +158,9 @@ void TMainForm::ConnectHandlers() {
   });
   on("AFileExit", [this] { close(); });
 
-  const std::pair<const char*, int> views[] = {{"AViewRegist", ViewRegist},   {"AViewMemory1", ViewMemory1},
-                                               {"AViewMemory2", ViewMemory2}, {"AViewDebug", ViewDebug},
-                                               {"AViewStack", ViewStack},     {"AViewVariable", ViewVariable},
-                                               {"AViewCLMsg", ViewCLMsg}};
-  for (const auto& [name, kind] : views) {
-    const int k = kind;
-    on(name, [this, k] {
-      ShowView(k);
+  for (int kind = 0; kind < ViewCount; ++kind) {
+    on(ViewActionName(kind), [this, kind] {
+      ShowView(kind);
       UpdateActions();
     });
   }
