@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/LongIntList.h"
@@ -211,7 +212,7 @@ class TOmf {
 namespace omf {
 // Splits a text into lines; CR, LF and CR LF end a line; no line is made
 // after a final line end.
-std::vector<std::string> SplitTextLines(const std::string& text);
+std::vector<std::string> SplitTextLines(std::string_view text);
 // Builds source lines and line table from an assembler listing.
 void ParseListing(const std::string& text, std::vector<std::string>& sourceLines, TLongIntList& lines);
 // Later line with the same address wins; earlier ones become -1.

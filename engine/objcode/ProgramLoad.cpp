@@ -59,14 +59,7 @@ void TOmf::ReadHexText(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (size_t eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
   uint32_t base = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t end = text.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(i, end - i);
-    i = end;
-    if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-
+  for (const std::string& line : omf::SplitTextLines(text)) {
     if (line.substr(0, 3) == ":00") return;
     uint32_t count = HexToInt(Field(line, 2, 2));
     uint32_t address = HexToInt(Field(line, 4, 4));

@@ -12,21 +12,21 @@ namespace wb51 {
 
 namespace omf {
 
-std::vector<std::string> SplitTextLines(const std::string& text) {
+std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0, i = 0;
   const size_t n = text.size();
   while (i < n) {
     char ch = text[i];
     if (ch == '\r' || ch == '\n') {
-      lines.emplace_back(text, start, i - start);
+      lines.emplace_back(text.substr(start, i - start));
       i += (ch == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
       start = i;
     } else {
       ++i;
     }
   }
-  if (start < n) lines.emplace_back(text, start, n - start);
+  if (start < n) lines.emplace_back(text.substr(start));
   return lines;
 }
 
