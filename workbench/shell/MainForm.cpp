@@ -54,8 +54,8 @@ TMainForm::TMainForm(const TOptions& options) {
   setWindowTitle(ProductTitle());
   setWindowIcon(ToolIcon(QStringLiteral("ADebugRun")));
 
-  // 1-3: start directory, the settings file's full path, empty recent list
-  // and view slots.
+  // Start directory, the settings and desktop files' full paths, an empty
+  // recent list (the view slots start empty).
   StartDirectory = QDir::currentPath();
   SettingsPath = options.SettingsFile.isEmpty() ? SettingsFilePath(StartDirectory) : options.SettingsFile;
   IniPath = options.DesktopIniFile.isEmpty() ? wb51::DesktopIniPath(StartDirectory) : options.DesktopIniFile;
@@ -82,7 +82,7 @@ TMainForm::TMainForm(const TOptions& options) {
     OwnHost->SetGauge(Gauge);
   }
 
-  // 5: the shared objects, in this order.
+  // The shared objects, in this order.
   CpuImage = std::make_unique<TCPU>();
   Previous = std::make_unique<TCPU>();
   Options = std::make_unique<TOption>(SettingsPath.toStdString(), CpuImage.get(), Previous.get());
@@ -112,13 +112,12 @@ TMainForm::TMainForm(const TOptions& options) {
     if (TWinDebug* debug = DebugWindow()) debug->ResetView();
   };
 
-  // 6: no automatic stepping; the Stop action follows.
+  // No automatic stepping; the Stop action follows.
   Link->AutoStep.Set(false);
   RunningChanged(false);
 
-  // 7: the main window's bounds from the settings.
-  // A position no screen shows any more (a monitor that was removed) is
-  // left to the window system.
+  // The main window's bounds from the settings. A position no screen shows
+  // any more (a monitor that was removed) is left to the window system.
   const TWindowPlacement& place = Options->MainWindow;
   const QRect corner(place.Left, place.Top, 64, 32);
   const QList<QScreen*> screens = QGuiApplication::screens();
@@ -128,7 +127,7 @@ TMainForm::TMainForm(const TOptions& options) {
     move(place.Left, place.Top);
   resize(std::max(place.Width, 200), std::max(place.Height, 150));
 
-  // 8: offline reset of the image.
+  // Offline reset of the image.
   Link->ResetTarget();
 
   CreateDialogs();

@@ -271,12 +271,12 @@ void TMainForm::CompileLoadModule() {
 }
 
 void TMainForm::LoadProgram(const QString& fileName) {
-  // 1. The debug window is rebuilt on the new program.
+  // The debug window is rebuilt on the new program.
   if (TWinDebug* debug = DebugWindow()) delete debug->Frame();
-  // 2, 3.
+  // No breakpoint survives a load; the target starts from reset.
   Breakpoints->Clear();
   Link->ResetTarget();
-  // 4. A source or listing file that cannot be opened ends the load there
+  // A source or listing file that cannot be opened ends the load there
   // with the file's message; the rest of the sequence still runs.
   bool loaded = false;
   try {
@@ -288,17 +288,17 @@ void TMainForm::LoadProgram(const QString& fileName) {
   } catch (const TFileError& error) {
     UserHost->ShowMessage(error.what());
   }
-  // 5, 6, 7. The completion message is shown only for a load that went
-  // through, so a failed load is never reported as a success.
+  // The completion message is shown only for a load that went through, so
+  // a failed load is never reported as a success.
   if (loaded) UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
-  // 8, 9. A new debug window on the first module that has source text.
+  // A new debug window on the first module that has source text.
   auto* debug = qobject_cast<TWinDebug*>(ShowView(ViewDebug));
   const auto first = std::find_if(Program->Modules.begin(), Program->Modules.end(),
                                   [](const auto& module) { return !module->SourceLines.empty(); });
   if (debug && first != Program->Modules.end()) debug->ShowModuleSource(first->get());
-  // 10. C programs are stepped by source line.
+  // C programs are stepped by source line.
   const bool hasC = std::any_of(Program->Modules.begin(), Program->Modules.end(),
                                 [](const auto& module) { return module->SourceType == stC; });
   if (hasC) Action(QStringLiteral("ADebugUseInterrupt"))->setChecked(true);
