@@ -563,7 +563,7 @@ void TMainForm::UpdateActions() {
   setCurPC->setText(caretHasCode ? QString::asprintf("PC = %.4XH", static_cast<unsigned>(caret))
                                  : QStringLiteral("PC = 当前地址"));
   TWinDebug* debug = DebugWindow();
-  const bool asmSource = debug && debug->ViewMode() == 0 && debug->ShowsAsmSource();
+  const bool asmSource = debug && debug->ViewMode() == TDebugViewModel::ModeSource && debug->ShowsAsmSource();
   Action(QStringLiteral("ADebugStepOver"))->setEnabled(!asmSource);
   Action(QStringLiteral("ADebugAutoStepOver"))->setEnabled(!asmSource);
 

@@ -106,7 +106,7 @@ int TMainForm::DebugCaretAddress() const {
 
 bool TMainForm::LineBreakpointMode() const {
   TWinDebug* debug = DebugWindow();
-  return debug && debug->ViewMode() == 0 && Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
+  return debug && debug->ViewMode() == TDebugViewModel::ModeSource && Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
 }
 
 bool TMainForm::ExecutionInProgress() const { return ExecutionDepth > 0; }
@@ -180,7 +180,7 @@ void TMainForm::DebugSetClearBreakPoint() {
 void TMainForm::DebugReset() {
   TExecutionScope scope(*this);
   TWinDebug* debug = DebugWindow();
-  const int mode = debug ? debug->ViewMode() : 2;
+  const int mode = debug ? debug->ViewMode() : TDebugViewModel::ModeDisasm;
   Link->StopTarget();
   Link->ResetTarget();
   RefreshAfterStop();
@@ -200,7 +200,7 @@ void TMainForm::DebugResetRun() {
 void TMainForm::DebugStop() {
   Link->StopTarget();
   TWinDebug* debug = DebugWindow();
-  if (!debug || debug->ViewMode() != 0) return;
+  if (!debug || debug->ViewMode() != TDebugViewModel::ModeSource) return;
   // In source view the PC moves back to the start of the line it is in.
   Link->ReadState();
   if (const std::optional<uint16_t> pc = LineStartForStop(CpuImage->PC, Program->LineAddrs)) CpuImage->PC = *pc;

@@ -40,8 +40,8 @@ class TMdiChild : public QWidget {
   virtual bool CloseQuery() { return true; }
 
   // Which saved bounds of the settings record this window restores at
-  // creation and stores at destruction (TMainForm::TBoundsRecord, numbered
-  // like the view kinds), or -1 when it does not remember its bounds.
+  // creation and stores at destruction (numbered like TMainForm's view
+  // kinds), or -1 when it does not remember its bounds.
   virtual int BoundsRecord() const { return Kind; }
 
   // Refresh hooks of the execution commands: re-read what the window shows

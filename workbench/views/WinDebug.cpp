@@ -318,9 +318,9 @@ void TWinDebug::SetViewMode(int mode) {
 
 void TWinDebug::UpdateCommands() {
   const int mode = Model->ViewMode();
-  ACDebugSource->setChecked(mode == 0);
-  ACDebugMix->setChecked(mode == 1);
-  ACDebugASM->setChecked(mode == 2);
+  ACDebugSource->setChecked(mode == TDebugViewModel::ModeSource);
+  ACDebugMix->setChecked(mode == TDebugViewModel::ModeMixed);
+  ACDebugASM->setChecked(mode == TDebugViewModel::ModeDisasm);
   const bool disasm = mode == TDebugViewModel::ModeDisasm;
   ASetShowAddr->setEnabled(disasm);
   AShowFromPC->setEnabled(disasm);
