@@ -105,8 +105,10 @@ bool TWinSourceFile::WriteTo(const QString& path) {
   return true;
 }
 
+bool TWinSourceFile::IsUntitled() const { return Name.contains(QStringLiteral("Untitled.asm")); }
+
 bool TWinSourceFile::Save() {
-  if (Name.contains(QStringLiteral("Untitled.asm"))) return SaveAs();
+  if (IsUntitled()) return SaveAs();
   if (!WriteTo(Name)) return false;
   SetModified(false);
   return true;
@@ -128,7 +130,7 @@ bool TWinSourceFile::CloseQuery() {
   switch (Main.Host().AskYesNoCancel(question.toStdString())) {
     case TAnswer::Yes: {
       // A cancelled save-as still lets the window close; a failed write keeps it.
-      if (Name.contains(QStringLiteral("Untitled.asm"))) {
+      if (IsUntitled()) {
         SaveAs();
         return true;
       }

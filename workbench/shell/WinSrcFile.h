@@ -44,6 +44,8 @@ class TWinSourceFile : public TMdiChild {
 
  private:
   bool WriteTo(const QString& path);
+  // A new editor's file that was never saved under a name of its own.
+  bool IsUntitled() const;
 
   QString Name;
   QPlainTextEdit* Edit;
