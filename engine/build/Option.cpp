@@ -98,17 +98,13 @@ std::string TOption::DefaultLibPath() {
 #endif
 }
 
-void TOption::SetFieldDefaults() {
+void TOption::SetDefaults() {
   // A fresh object holds every default. What is not a setting stays: the
   // file name, the target images and the working directory read last.
   TOption fresh(std::move(FileName), Live, Previous);
   fresh.WorkingDirectory = std::move(WorkingDirectory);
   fresh.ApplyWorkingDirectory = ApplyWorkingDirectory;
   *this = std::move(fresh);
-}
-
-void TOption::SetDefaults() {
-  SetFieldDefaults();
   if (Live) Live->LoadDefaultRegisters();
   if (Previous) Previous->LoadDefaultRegisters();
 }

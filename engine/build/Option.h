@@ -142,7 +142,6 @@ class TOption {
   static std::string DefaultLibPath();
 
  private:
-  void SetFieldDefaults();
   void SanitizeChoices();
   void ClearRegisterDefs();
 };
