@@ -21,17 +21,6 @@ namespace fs = std::filesystem;
 
 namespace wb51 {
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  if (path.empty()) return std::nullopt;
-  std::error_code ec;
-  if (fs::is_directory(PathFromUtf8(path), ec)) return std::nullopt;
-  std::ifstream in(PathFromUtf8(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
 namespace {
 
 // The file that will actually be replaced: the final target of a link.

@@ -1,14 +1,13 @@
 #pragma once
-// Whole-file reading and crash-safe whole-file writing for the settings and
-// project files.
+// Crash-safe whole-file writing for the settings and project files; whole-file
+// reading comes with common/FileBytes.h.
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace wb51 {
+#include "common/FileBytes.h"
 
-// The file's bytes, or nullopt when it cannot be opened or read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+namespace wb51 {
 
 // Writes bytes to a temporary file in the same directory and renames it
 // over path, so the old file stays intact when anything fails (full disk,

@@ -89,15 +89,6 @@ std::string QuoteIfBlank(std::string_view word) {
   return out;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view path) {
-  return std::filesystem::path(std::u8string(path.begin(), path.end()));
-}
-
-std::string PathToUtf8(const std::filesystem::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(PathFromUtf8(path), ec);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/FileBytes.h"
+
 namespace wb51 {
 
 #ifdef _WIN32
@@ -40,9 +42,5 @@ std::string QuoteIfBlank(std::string_view word);
 std::string ResolveExtensionCase(const std::string& path);
 
 bool FileExists(const std::string& path);
-
-// The engine's paths are UTF-8 text on every platform.
-std::filesystem::path PathFromUtf8(std::string_view path);
-std::string PathToUtf8(const std::filesystem::path& path);
 
 }  // namespace wb51

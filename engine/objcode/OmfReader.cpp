@@ -266,12 +266,12 @@ void TOmf::ReadOmfRecords(const uint8_t* data, size_t size) {
 
 int TOmf::LoadOmf() {
   RequireCpu();
-  std::filesystem::path path = omf::PathFromUtf8(FileName);
-  std::optional<std::string> bytes = omf::ReadFileBytes(path);
+  std::filesystem::path path = PathFromUtf8(FileName);
+  std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) return -1;
   ReadOmfRecords(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   bytes.reset();
-  LoadSources(omf::PathToUtf8(path.parent_path()));
+  LoadSources(PathToUtf8(path.parent_path()));
   return 0;
 }
 

@@ -92,7 +92,7 @@ void TOmf::ReadHexText(const uint8_t* data, size_t size) {
 
 int TOmf::LoadHex() {
   RequireCpu();
-  std::optional<std::string> text = omf::ReadFileBytes(omf::PathFromUtf8(FileName));
+  std::optional<std::string> text = ReadFileBytes(PathFromUtf8(FileName));
   if (!text) throw TFileError("不能打开文件：" + FileName, FileName);
   ReadHexText(reinterpret_cast<const uint8_t*>(text->data()), text->size());
   return 0;
@@ -102,7 +102,7 @@ int TOmf::LoadBin() {
   TCPU& cpu = RequireCpu();
   std::optional<uint32_t> start = RequireHost().AskNumber("输入数据", 0);
   if (!start) return 0;
-  std::filesystem::path path = omf::PathFromUtf8(FileName);
+  std::filesystem::path path = PathFromUtf8(FileName);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return -1;
   uintmax_t size = std::filesystem::file_size(path, ec);
@@ -112,7 +112,7 @@ int TOmf::LoadBin() {
     Host->ShowMessage("文件太大，不能装入");
     return -1;
   }
-  std::optional<std::string> bytes = omf::ReadFileBytes(path);
+  std::optional<std::string> bytes = ReadFileBytes(path);
   if (!bytes) return -1;
   // The file may have changed since its size was taken.
   if (bytes->size() > 0xFFFF - *start) {
