@@ -17,17 +17,13 @@ constexpr int TabWidth = 8;
 constexpr int32_t FollowWalkLimit = 32768;
 constexpr int32_t CountWalkLimit = 65535;
 
-// Texts from object and source files are kept as found (usually GBK).
-std::string DisplayText(const std::string& bytes) {
-  return IsValidUtf8(bytes) ? bytes : GbkToUtf8(bytes);
-}
-
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// A source line for display: decoded to UTF-8, tabs expanded to the next
+// A source line for display (object and source texts are kept as found,
+// usually GBK): decoded to UTF-8, tabs expanded to the next
 // multiple of eight columns (a column being one character).
 std::string SourceRowText(const std::string& bytes) {
-  const std::string text = DisplayText(bytes);
+  const std::string text = FileTextToUtf8(bytes);
   std::string out;
   out.reserve(text.size());
   int column = 0;
@@ -258,7 +254,7 @@ std::string TDebugViewModel::Caption() const {
     }
     return "反汇编调试";
   }
-  return "当前模块：" + (Module ? DisplayText(Module->Name) : std::string());
+  return "当前模块：" + (Module ? FileTextToUtf8(Module->Name) : std::string());
 }
 
 int TDebugViewModel::ScrollMaximum() const {
