@@ -13,7 +13,7 @@
 #include "../tests/support/OmfWriter.h"
 #include "common/Host.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace fs = std::filesystem;
 using wb51::test::TOmfWriter;

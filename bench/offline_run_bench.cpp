@@ -9,7 +9,7 @@
 #include "common/Host.h"
 #include "link/Port.h"
 #include "link/SerialDevice.h"
-#include "target/Simulator.h"
+#include "mcu/Simulator.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "target/Simulator.h"
+#include "mcu/Simulator.h"
 
 using namespace wb51;
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "build/Option.h"
+#include "project/Option.h"
 #include "platform/QtHost.h"
 #include "shell/MainForm.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 using namespace wb51;
 

@@ -8,7 +8,7 @@
 
 #include "link/InitData.h"
 #include "link/Protocol.h"
-#include "target/Simulator.h"
+#include "mcu/Simulator.h"
 
 namespace wb51 {
 

@@ -17,7 +17,7 @@
 #include "common/LongIntList.h"
 #include "link/EmulatorSettings.h"
 #include "link/SerialDevice.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51 {
 

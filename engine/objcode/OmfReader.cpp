@@ -17,7 +17,7 @@
 
 #include "objcode/FileBytes.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51 {
 

@@ -7,7 +7,7 @@
 #include "common/Host.h"
 #include "objcode/FileBytes.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51 {
 

@@ -10,7 +10,7 @@
 #include "common/Host.h"
 #include "objcode/LoadInfo.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::fuzz {
 

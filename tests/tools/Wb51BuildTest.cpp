@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "build/Option.h"
-#include "build/Project.h"
+#include "project/Option.h"
+#include "project/Project.h"
 #include "ChildProcess.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "common/HexText.h"
 #include "link/InitData.h"
 #include "link/Protocol.h"
-#include "target/Simulator.h"
+#include "mcu/Simulator.h"
 
 namespace wb51::ice {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::ice {
 

@@ -7,12 +7,12 @@
 
 #include "Args.h"
 #include "Command.h"
-#include "build/BatchRunner.h"
-#include "build/BuildDriver.h"
-#include "build/BuildMessageList.h"
-#include "build/Option.h"
-#include "build/PathNames.h"
-#include "build/Project.h"
+#include "toolchain/BatchRunner.h"
+#include "toolchain/BuildDriver.h"
+#include "toolchain/BuildMessageList.h"
+#include "project/Option.h"
+#include "common/PathNames.h"
+#include "project/Project.h"
 #include "common/Host.h"
 
 namespace wb51::cli {

@@ -6,7 +6,7 @@
 #include "Args.h"
 #include "Command.h"
 #include "ImageLoad.h"
-#include "target/Disassembler.h"
+#include "mcu/Disassembler.h"
 
 namespace wb51::cli {
 

@@ -7,7 +7,7 @@
 #include "Args.h"
 #include "Command.h"
 #include "ImageLoad.h"
-#include "target/Simulator.h"
+#include "mcu/Simulator.h"
 
 namespace wb51::cli {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "build/PathNames.h"
+#include "common/PathNames.h"
 #include "common/HexText.h"
 #include "common/Host.h"
 #include "objcode/Omf.h"

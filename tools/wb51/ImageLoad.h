@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::cli {
 

@@ -9,7 +9,7 @@
 
 #include "common/Host.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::cli {
 

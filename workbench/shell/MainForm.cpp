@@ -22,8 +22,8 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "build/Option.h"
-#include "build/Project.h"
+#include "project/Option.h"
+#include "project/Project.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"

@@ -22,7 +22,7 @@
 #include "common/Host.h"
 #include "common/LongIntList.h"
 #include "shell/MdiChild.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 class QAction;
 class QLabel;

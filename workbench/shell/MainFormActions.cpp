@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "build/Project.h"
+#include "project/Project.h"
 #include "shell/ExperimentMenus.h"
 #include "shell/HelpCommands.h"
 #include "shell/MainForm.h"

@@ -16,13 +16,13 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "build/Option.h"
+#include "project/Option.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
 #include "objcode/Omf.h"
 #include "shell/MainForm.h"
-#include "target/ExecutionControl.h"
+#include "mcu/ExecutionControl.h"
 #include "views/DlgInputNum.h"
 #include "views/WinDebug.h"
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "build/GbkText.h"
+#include "common/GbkText.h"
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
-#include "target/Disassembler.h"
+#include "mcu/Cpu.h"
+#include "mcu/Disassembler.h"
 
 namespace wb51 {
 

@@ -21,7 +21,7 @@
 #include "objcode/Omf.h"
 #include "shell/ExperimentMenus.h"
 #include "shell/MainForm.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51 {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PortFixture.h"
-#include "target/ExecutionControl.h"
+#include "mcu/ExecutionControl.h"
 
 namespace wb51::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "LinkFakes.h"
 #include "link/Port.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::test {
 

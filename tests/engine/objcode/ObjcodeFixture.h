@@ -19,7 +19,7 @@
 #include "objcode/Omf.h"
 #include "support/OmfWriter.h"
 #include "support/RecordingHost.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51::test {
 

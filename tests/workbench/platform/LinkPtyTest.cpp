@@ -17,7 +17,7 @@
 #include "link/Protocol.h"
 #include "platform/AppPaths.h"
 #include "platform/QtSerialDevice.h"
-#include "target/Cpu.h"
+#include "mcu/Cpu.h"
 
 namespace wb51 {
 namespace {

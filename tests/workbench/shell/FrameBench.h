@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "build/Option.h"
+#include "project/Option.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
 #include "shell/FontFallback.h"

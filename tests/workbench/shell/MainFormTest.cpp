@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-#include "build/Option.h"
+#include "project/Option.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "platform/RadioGroup.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "objcode/Omf.h"
-#include "target/Cpu.h"
-#include "target/Disassembler.h"
+#include "mcu/Cpu.h"
+#include "mcu/Disassembler.h"
 #include "views/DebugViewModel.h"
 
 namespace wb51 {

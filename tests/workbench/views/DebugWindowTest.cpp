@@ -20,14 +20,14 @@
 #include <memory>
 #include <string>
 
-#include "build/Option.h"
+#include "project/Option.h"
 #include "link/Port.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
 #include "shell/MainForm.h"
 #include "support/OmfWriter.h"
-#include "target/Disassembler.h"
+#include "mcu/Disassembler.h"
 #include "views/WinDebug.h"
 #include "workbench/shell/FrameBench.h"
 

@@ -1,0 +1,278 @@
+#include "project/Option.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "project/AtomicFile.h"
+#include "common/GbkText.h"
+#include "common/PathNames.h"
+#include "project/TaggedRecords.h"
+#include "mcu/Cpu.h"
+
+namespace wb51 {
+
+namespace {
+
+// Offsets of the fixed block.
+namespace off {
+constexpr size_t Magic = 0, Emulator = 4, AsmRegisterBank = 10, CRegisterBank = 11, CMemoryModel = 12,
+                 COptimize = 13, RegisterWindow = 14, Memory1Window = 30, Memory2Window = 46, DebugWindow = 62,
+                 StackWindow = 78, VariableWindow = 94, MessageWindow = 110, ViewOpen = 126, MainWindow = 132,
+                 FontColor = 148, FontHeight = 152, FontName = 156, FontPitch = 189, FontSize = 190,
+                 FontStyle = 194, DelayTime = 195, CmdShow = 196, Reserved = 197;
+}
+constexpr size_t FontNameMax = 32;
+constexpr size_t RegisterDefSize = 14;
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+  return v;
+}
+int32_t GetS32(const std::string& b, size_t at) { return static_cast<int32_t>(Get32(b, at)); }
+uint8_t Get8(const std::string& b, size_t at) { return static_cast<uint8_t>(b[at]); }
+
+void PutPlacement(std::string& b, size_t at, const TWindowPlacement& p) {
+  Put32(b, at, static_cast<uint32_t>(p.Left));
+  Put32(b, at + 4, static_cast<uint32_t>(p.Top));
+  Put32(b, at + 8, static_cast<uint32_t>(p.Width));
+  Put32(b, at + 12, static_cast<uint32_t>(p.Height));
+}
+TWindowPlacement GetPlacement(const std::string& b, size_t at) {
+  return {GetS32(b, at), GetS32(b, at + 4), GetS32(b, at + 8), GetS32(b, at + 12)};
+}
+
+std::string EncodeRegisterDef(const TRegisterDef& def) {
+  std::string rec(RegisterDefSize, '\0');
+  const std::string gbk = Utf8ToGbk(def.Name);
+  std::string_view name = CutGbk(gbk, TRegisterDef::MaxNameLength);
+  rec[0] = static_cast<char>(name.size());
+  std::memcpy(rec.data() + 1, name.data(), name.size());
+  rec[10] = static_cast<char>(def.IsPair);
+  rec[11] = static_cast<char>(def.HighAddr);
+  rec[12] = static_cast<char>(def.Addr);
+  rec[13] = static_cast<char>(def.Visible);
+  return rec;
+}
+
+TRegisterDef DecodeRegisterDef(const std::string& rec) {
+  TRegisterDef def;
+  size_t len = std::min<size_t>(static_cast<unsigned char>(rec[0]), TRegisterDef::MaxNameLength);
+  def.Name = GbkToUtf8(std::string_view(rec).substr(1, len));
+  def.IsPair = Get8(rec, 10);
+  def.HighAddr = Get8(rec, 11);
+  def.Addr = Get8(rec, 12);
+  def.Visible = Get8(rec, 13);
+  return def;
+}
+
+}  // namespace
+
+TOption::TOption(std::string fileName, TCPU* live, TCPU* previous)
+    : FileName(std::move(fileName)), Live(live), Previous(previous) {}
+
+std::string TOption::DefaultBinPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\BIN";
+#else
+  return "/opt/omf51/bin";
+#endif
+}
+std::string TOption::DefaultIncPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\INC";
+#else
+  return "/opt/omf51/inc";
+#endif
+}
+std::string TOption::DefaultLibPath() {
+#ifdef _WIN32
+  return "C:\\OMF51\\LIB";
+#else
+  return "/opt/omf51/lib";
+#endif
+}
+
+void TOption::SetDefaults() {
+  // A fresh object holds every default. What is not a setting stays: the
+  // file name, the target images and the working directory read last.
+  TOption fresh(std::move(FileName), Live, Previous);
+  fresh.WorkingDirectory = std::move(WorkingDirectory);
+  fresh.ApplyWorkingDirectory = ApplyWorkingDirectory;
+  *this = std::move(fresh);
+  if (Live) Live->LoadDefaultRegisters();
+  if (Previous) Previous->LoadDefaultRegisters();
+}
+
+void TOption::SanitizeChoices() {
+  // A choice outside its range (a damaged file) would index past the tables
+  // of the dialogs, the link and the tool lines: it takes its default.
+  const TEmulatorSettings defaults;
+  auto limit = [](uint8_t& value, uint8_t max, uint8_t fallback) {
+    if (value > max) value = fallback;
+  };
+  limit(Emulator.CpuType, 5, defaults.CpuType);
+  limit(Emulator.Rom, 1, defaults.Rom);
+  limit(Emulator.Ram, 1, defaults.Ram);
+  limit(Emulator.P36, 1, defaults.P36);
+  limit(Emulator.P37, 1, defaults.P37);
+  limit(Emulator.PortChoice, 5, defaults.PortChoice);
+  limit(AsmRegisterBank, 3, 0);
+  limit(CRegisterBank, 3, 0);
+  limit(CMemoryModel, 2, 0);
+  limit(COptimize, 5, 5);
+  limit(CmdShow, 3, 0);
+}
+
+void TOption::ClearRegisterDefs() {
+  if (Live) Live->RegisterDefs.clear();
+  if (Previous) Previous->RegisterDefs.clear();
+}
+
+std::string TOption::Serialize(const std::string& workingDir) const {
+  std::string b(FixedBlockSize, '\0');
+  Put32(b, off::Magic, Magic);
+  const uint8_t emulator[6] = {Emulator.CpuType, Emulator.Rom, Emulator.Ram,
+                               Emulator.P36,     Emulator.P37, Emulator.PortChoice};
+  std::memcpy(b.data() + off::Emulator, emulator, sizeof emulator);
+  b[off::AsmRegisterBank] = static_cast<char>(AsmRegisterBank);
+  b[off::CRegisterBank] = static_cast<char>(CRegisterBank);
+  b[off::CMemoryModel] = static_cast<char>(CMemoryModel);
+  b[off::COptimize] = static_cast<char>(COptimize);
+  PutPlacement(b, off::RegisterWindow, RegisterWindow);
+  PutPlacement(b, off::Memory1Window, Memory1Window);
+  PutPlacement(b, off::Memory2Window, Memory2Window);
+  PutPlacement(b, off::DebugWindow, DebugWindow);
+  PutPlacement(b, off::StackWindow, StackWindow);
+  PutPlacement(b, off::VariableWindow, VariableWindow);
+  PutPlacement(b, off::MessageWindow, MessageWindow);
+  for (size_t i = 0; i < ViewOpen.size(); ++i) b[off::ViewOpen + i] = static_cast<char>(ViewOpen[i]);
+  PutPlacement(b, off::MainWindow, MainWindow);
+  Put32(b, off::FontColor, static_cast<uint32_t>(EditorFont.Color));
+  Put32(b, off::FontHeight, static_cast<uint32_t>(EditorFont.Height));
+  const std::string gbkName = Utf8ToGbk(EditorFont.Name);
+  std::string_view name = CutGbk(gbkName, FontNameMax);
+  b[off::FontName] = static_cast<char>(name.size());
+  std::memcpy(b.data() + off::FontName + 1, name.data(), name.size());
+  b[off::FontPitch] = static_cast<char>(EditorFont.Pitch);
+  Put32(b, off::FontSize, static_cast<uint32_t>(EditorFont.Size));
+  b[off::FontStyle] = static_cast<char>(EditorFont.Style);
+  b[off::DelayTime] = static_cast<char>(DelayTime);
+  b[off::CmdShow] = static_cast<char>(CmdShow);
+  std::memcpy(b.data() + off::Reserved, Reserved.data(), Reserved.size());
+
+  if (Live)
+    for (const TRegisterDef& def : Live->RegisterDefs)
+      AppendTaggedRecord(b, optiontag::RegisterDef, EncodeRegisterDef(def), false);
+  AppendTaggedRecord(b, optiontag::AsmOther, AsmOther);
+  AppendTaggedRecord(b, optiontag::COther, COther);
+  AppendTaggedRecord(b, optiontag::LinkOther, LinkOther);
+  for (const std::string& lib : LibNames) AppendTaggedRecord(b, optiontag::LibName, lib);
+  AppendTaggedRecord(b, optiontag::BinPath, BinPath);
+  AppendTaggedRecord(b, optiontag::IncPath, IncPath);
+  AppendTaggedRecord(b, optiontag::LibPath, LibPath);
+  AppendTaggedRecord(b, optiontag::WorkingDir, workingDir);
+  return b;
+}
+
+void TOption::Deserialize(const std::string& b) {
+  if (b.size() < FixedBlockSize) return;
+  Emulator.CpuType = Get8(b, off::Emulator);
+  Emulator.Rom = Get8(b, off::Emulator + 1);
+  Emulator.Ram = Get8(b, off::Emulator + 2);
+  Emulator.P36 = Get8(b, off::Emulator + 3);
+  Emulator.P37 = Get8(b, off::Emulator + 4);
+  Emulator.PortChoice = Get8(b, off::Emulator + 5);
+  AsmRegisterBank = Get8(b, off::AsmRegisterBank);
+  CRegisterBank = Get8(b, off::CRegisterBank);
+  CMemoryModel = Get8(b, off::CMemoryModel);
+  COptimize = Get8(b, off::COptimize);
+  RegisterWindow = GetPlacement(b, off::RegisterWindow);
+  Memory1Window = GetPlacement(b, off::Memory1Window);
+  Memory2Window = GetPlacement(b, off::Memory2Window);
+  DebugWindow = GetPlacement(b, off::DebugWindow);
+  StackWindow = GetPlacement(b, off::StackWindow);
+  VariableWindow = GetPlacement(b, off::VariableWindow);
+  MessageWindow = GetPlacement(b, off::MessageWindow);
+  for (size_t i = 0; i < ViewOpen.size(); ++i) ViewOpen[i] = Get8(b, off::ViewOpen + i);
+  MainWindow = GetPlacement(b, off::MainWindow);
+  EditorFont.Color = GetS32(b, off::FontColor);
+  EditorFont.Height = GetS32(b, off::FontHeight);
+  size_t nameLength = std::min<size_t>(Get8(b, off::FontName), FontNameMax);
+  EditorFont.Name = GbkToUtf8(std::string_view(b).substr(off::FontName + 1, nameLength));
+  EditorFont.Pitch = Get8(b, off::FontPitch);
+  EditorFont.Size = GetS32(b, off::FontSize);
+  EditorFont.Style = Get8(b, off::FontStyle);
+  DelayTime = Get8(b, off::DelayTime);
+  CmdShow = Get8(b, off::CmdShow);
+  std::memcpy(Reserved.data(), b.data() + off::Reserved, Reserved.size());
+  SanitizeChoices();
+
+  // The texts and lists hold exactly what the records say: a text the file
+  // does not carry (an empty one is never written) stays empty.
+  AsmOther.clear();
+  COther.clear();
+  LinkOther.clear();
+  LibNames.clear();
+  BinPath.clear();
+  IncPath.clear();
+  LibPath.clear();
+  ClearRegisterDefs();
+
+  TTaggedRecordReader reader(b, FixedBlockSize);
+  while (auto rec = reader.Next()) {
+    switch (rec->Tag) {
+      case optiontag::AsmOther: AsmOther = FileTextToUtf8(rec->Text); break;
+      case optiontag::COther: COther = FileTextToUtf8(rec->Text); break;
+      case optiontag::LinkOther: LinkOther = FileTextToUtf8(rec->Text); break;
+      case optiontag::LibName: LibNames.push_back(FileTextToUtf8(rec->Text)); break;
+      case optiontag::BinPath: BinPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::IncPath: IncPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::LibPath: LibPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::WorkingDir:
+        WorkingDirectory = FileTextToUtf8(rec->Text);
+        if (ApplyWorkingDirectory) {
+          std::error_code ec;
+          std::filesystem::current_path(PathFromUtf8(WorkingDirectory), ec);
+        }
+        break;
+      case optiontag::RegisterDef:
+        // A definition record shorter than a definition carries no usable
+        // register; it is skipped.
+        if (rec->Text.size() >= RegisterDefSize) {
+          TRegisterDef def = DecodeRegisterDef(rec->Text);
+          if (Live) Live->RegisterDefs.push_back(def);
+          if (Previous) Previous->RegisterDefs.push_back(def);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+int TOption::Load() {
+  std::optional<std::string> bytes = ReadWholeFile(FileName);
+  if (!bytes || bytes->size() < FixedBlockSize) {
+    SetDefaults();
+    return -1;
+  }
+  Deserialize(*bytes);
+  if (Get32(*bytes, off::Magic) != Magic) SetDefaults();
+  return 0;
+}
+
+bool TOption::Save(const std::string& workingDir) const {
+  std::string dir = workingDir;
+  if (dir.empty()) {
+    std::error_code ec;
+    dir = PathToUtf8(std::filesystem::current_path(ec));
+  }
+  return WriteFileAtomically(FileName, Serialize(dir));
+}
+
+}  // namespace wb51

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/FileFixtures.h"
+#include "project/Option.h"
+#include "project/TaggedRecords.h"
+#include "mcu/Cpu.h"
+
+using namespace wb51;
+using namespace wb51::test;
+
+namespace {
+
+struct TRegRow {
+  const char* Name;
+  uint8_t IsPair, High, Addr, Visible;
+};
+// The built-in register list, written out independently of the code.
+const TRegRow BuiltInRegisters[] = {
+    {"ACC", 0, 0x00, 0xE0, 1},  {"PSW", 0, 0x00, 0xD0, 1},   {"DPTR", 1, 0x83, 0x82, 1}, {"SP", 0, 0x00, 0x81, 1},
+    {"B", 0, 0x00, 0xF0, 1},    {"R0", 0, 0, 0, 1},          {"R1", 0, 0, 1, 1},         {"R2", 0, 0, 2, 1},
+    {"R3", 0, 0, 3, 1},         {"R4", 0, 0, 4, 1},          {"R5", 0, 0, 5, 1},         {"R6", 0, 0, 6, 1},
+    {"R7", 0, 0, 7, 1},         {"P0", 0, 0, 0x80, 0},       {"P1", 0, 0, 0x90, 0},      {"P2", 0, 0, 0xA0, 0},
+    {"P3", 0, 0, 0xB0, 0},      {"PCON", 0, 0, 0x87, 0},     {"TCON", 0, 0, 0x88, 1},    {"TMOD", 0, 0, 0x89, 0},
+    {"TIME0", 1, 0x8C, 0x8A, 0}, {"TIME1", 1, 0x8D, 0x8B, 0}, {"IE", 0, 0, 0xA8, 1},     {"IP", 0, 0, 0xB8, 0},
+    {"SCON", 0, 0, 0x98, 0},    {"SBUF", 0, 0, 0x99, 0},     {"T2CON", 0, 0, 0xC8, 0},   {"RCAP2", 1, 0xCB, 0xCA, 0},
+    {"TIME2", 1, 0xCD, 0xCC, 0},
+};
+
+std::string RegisterRecord(const TRegRow& r) {
+  std::string data(14, '\0');
+  std::string name = r.Name;
+  data[0] = static_cast<char>(name.size());
+  data.replace(1, name.size(), name);
+  data[10] = static_cast<char>(r.IsPair);
+  data[11] = static_cast<char>(r.High);
+  data[12] = static_cast<char>(r.Addr);
+  data[13] = static_cast<char>(r.Visible);
+  return Record(8, data);
+}
+
+// The desktop file the defaults give, assembled from the documented offsets.
+std::string GoldenDefaults(const std::string& workingDir) {
+  std::string b(208, '\0');
+  Put32(b, 0, 0x5102000C);
+  Put8(b, 4, 0);  // CPU type
+  Put8(b, 5, 1);  // ROM
+  Put8(b, 6, 1);  // RAM
+  Put8(b, 13, 5);  // OT(5)
+  const int32_t placements[][5] = {{14, 4, 2, 105, 243},    {30, 205, 250, 478, 171}, {46, 205, 250, 478, 171},
+                                   {62, 205, 2, 478, 244},  {78, 10, 10, 300, 280},   {94, 4, 250, 198, 171},
+                                   {110, 5, 293, 524, 157}, {132, 0, 0, 640, 480}};
+  for (const auto& p : placements)
+    for (size_t i = 0; i < 4; ++i) Put32(b, static_cast<size_t>(p[0]) + 4 * i, p[i + 1]);
+  Put8(b, 126, 1);  // register window open
+  Put8(b, 129, 1);  // debug window open
+  Put32(b, 148, 0);
+  Put32(b, 152, -15);
+  b.replace(156, 5, "\x04\xCB\xCE\xCC\xE5");  // "宋体" in GBK
+  Put32(b, 190, 11);
+  Put8(b, 195, 1);  // DelayTime
+  for (const TRegRow& r : BuiltInRegisters) b += RegisterRecord(r);
+  b += Record(2, "ramsize(256)");
+  b += Record(4, TOption::DefaultBinPath());
+  b += Record(5, TOption::DefaultIncPath());
+  b += Record(6, TOption::DefaultLibPath());
+  b += Record(7, workingDir);
+  return b;
+}
+
+class OptionTest : public ::testing::Test {
+ protected:
+  TTempDir Dir;
+  TCPU Live, Previous;
+  std::string Path = Dir.File("kpx51m.dsk");
+
+  TOption Make() {
+    TOption o(Path, &Live, &Previous);
+    o.ApplyWorkingDirectory = false;
+    return o;
+  }
+};
+
+TEST_F(OptionTest, DefaultsGiveTheGoldenFileByteForByte) {
+  TOption o = Make();
+  o.SetDefaults();
+  ASSERT_EQ(Live.RegisterDefs.size(), 29u);
+  ASSERT_TRUE(o.Save("/home/lab/work"));
+  const std::string golden = GoldenDefaults("/home/lab/work");
+  const std::string written = ReadBytes(Path);
+  ASSERT_EQ(written.size(), golden.size());
+  for (size_t i = 0; i < golden.size(); ++i) ASSERT_EQ(written[i], golden[i]) << "first difference at offset " << i;
+}
+
+TEST_F(OptionTest, EveryFieldSurvivesARoundTrip) {
+  TOption o = Make();
+  o.SetDefaults();
+  o.Emulator = {5, 0, 0, 1, 1, 3};
+  o.AsmRegisterBank = 3;
+  o.CRegisterBank = 2;
+  o.CMemoryModel = 2;
+  o.COptimize = 1;
+  o.RegisterWindow = {-4, 7, 110, 250};
+  o.Memory1Window = {1, 2, 3, 4};
+  o.Memory2Window = {5, 6, 7, 8};
+  o.DebugWindow = {9, 10, 11, 12};
+  o.StackWindow = {13, 14, 15, 16};
+  o.VariableWindow = {17, 18, 19, 20};
+  o.MessageWindow = {21, 22, 23, 24};
+  o.ViewOpen = {0, 1, 1, 0, 1, 1};
+  o.MainWindow = {-8, -8, 1936, 1056};
+  o.EditorFont = {0x00FF00, -20, "黑体", 1, 15, 0x0B};
+  o.DelayTime = 7;
+  o.CmdShow = 3;
+  o.AsmOther = "EP";
+  o.COther = " LARGE DEBUG";
+  o.LinkOther = "ramsize(128) ix";
+  o.LibNames = {"/lib/一.lib", "b.obj"};
+  o.BinPath = "/tools/bin";
+  o.IncPath = "/tools/inc 2";
+  o.LibPath = "/tools/lib";
+  Live.RegisterDefs = {{"LONGNAME9", 1, 0x31, 0x30, 1}, {"X", 0, 0, 0x90, 0}};
+  ASSERT_TRUE(o.Save("/wd/最近"));
+
+  TCPU live2, prev2;
+  TOption r(Path, &live2, &prev2);
+  r.ApplyWorkingDirectory = false;
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.Emulator, o.Emulator);
+  EXPECT_EQ(r.AsmRegisterBank, 3);
+  EXPECT_EQ(r.CRegisterBank, 2);
+  EXPECT_EQ(r.CMemoryModel, 2);
+  EXPECT_EQ(r.COptimize, 1);
+  EXPECT_EQ(r.RegisterWindow, o.RegisterWindow);
+  EXPECT_EQ(r.Memory1Window, o.Memory1Window);
+  EXPECT_EQ(r.Memory2Window, o.Memory2Window);
+  EXPECT_EQ(r.DebugWindow, o.DebugWindow);
+  EXPECT_EQ(r.StackWindow, o.StackWindow);
+  EXPECT_EQ(r.VariableWindow, o.VariableWindow);
+  EXPECT_EQ(r.MessageWindow, o.MessageWindow);
+  EXPECT_EQ(r.ViewOpen, o.ViewOpen);
+  EXPECT_EQ(r.MainWindow, o.MainWindow);
+  EXPECT_EQ(r.EditorFont, o.EditorFont);
+  EXPECT_EQ(r.DelayTime, 7);
+  EXPECT_EQ(r.CmdShow, 3);
+  EXPECT_EQ(r.AsmOther, o.AsmOther);
+  EXPECT_EQ(r.COther, o.COther);
+  EXPECT_EQ(r.LinkOther, o.LinkOther);
+  EXPECT_EQ(r.LibNames, o.LibNames);
+  EXPECT_EQ(r.BinPath, o.BinPath);
+  EXPECT_EQ(r.IncPath, o.IncPath);
+  EXPECT_EQ(r.LibPath, o.LibPath);
+  EXPECT_EQ(r.WorkingDirectory, "/wd/最近");
+  EXPECT_EQ(live2.RegisterDefs, Live.RegisterDefs);
+  EXPECT_EQ(prev2.RegisterDefs, Live.RegisterDefs);
+}
+
+TEST_F(OptionTest, WithoutAFileTheToolLinesUseTheDefaultWords) {
+  TOption o = Make();
+  EXPECT_EQ(o.Load(), -1);
+  EXPECT_EQ(Live.RegisterDefs.size(), 29u);
+  EXPECT_EQ(Previous.RegisterDefs.size(), 29u);
+  const std::string asmLine = o.CompileLine("/w/Y.ASM");
+  EXPECT_NE(asmLine.find(" DB SB XR RB(0) PR(Y.LST)"), std::string::npos) << asmLine;
+  const std::string cLine = o.CompileLine("/w/X.C");
+  EXPECT_NE(cLine.find(" DB OE RB(0) OT(5) SM PR(X.LST)"), std::string::npos) << cLine;
+  const std::string link = o.LinkLine("/w/X.C", {"/w/X.C"});
+  EXPECT_EQ(link.substr(link.size() - 12), "ramsize(256)");
+}
+
+TEST_F(OptionTest, AnEmptyTextWritesNoRecordAndReadsBackEmpty) {
+  TOption o = Make();
+  o.SetDefaults();
+  o.LinkOther.clear();  // a text with a non-empty default, cleared by the user
+  ASSERT_TRUE(o.Save("/wd"));
+  const std::string bytes = ReadBytes(Path);
+  TTaggedRecordReader reader(bytes, 208);
+  while (auto rec = reader.Next()) {
+    EXPECT_NE(rec->Tag, 0) << "tag-0 record written for an empty AsmOther";
+    EXPECT_NE(rec->Tag, 2) << "tag-2 record written for an empty LinkOther";
+  }
+  TOption r = Make();
+  r.AsmOther = "stale";
+  r.LinkOther = "stale";
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.AsmOther, "");
+  EXPECT_EQ(r.LinkOther, "");
+}
+
+TEST_F(OptionTest, AForeignMagicGivesDefaultsButKeepsTheWorkingDirectory) {
+  TKeepCurrentDir keep;
+  std::string b(208, '\0');
+  Put32(b, 0, 0x12345678);
+  Put8(b, 12, 2);  // a memory model that must not survive
+  b += Record(8, std::string("\x03" "XYZ\0\0\0\0\0\0\0\0\x30\x01", 14));
+  b += Record(4, "/foreign/bin");
+  b += Record(7, Dir.Path);
+  WriteBytes(Path, b);
+
+  TOption o(Path, &Live, &Previous);  // applies the working directory
+  EXPECT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.CMemoryModel, 0);
+  EXPECT_EQ(o.BinPath, TOption::DefaultBinPath());
+  ASSERT_EQ(Live.RegisterDefs.size(), 29u);
+  ASSERT_EQ(Previous.RegisterDefs.size(), 29u);
+  EXPECT_EQ(Live.RegisterDefs[0].Name, "ACC");
+  EXPECT_EQ(Previous.RegisterDefs[28].Name, "TIME2");
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(Dir.Path));
+}
+
+TEST_F(OptionTest, TwoLibraryEntriesAreTwoRecordsInOrder) {
+  TOption o = Make();
+  o.SetDefaults();
+  o.LibNames = {"second.lib", "first.lib"};
+  ASSERT_TRUE(o.Save("/wd"));
+  std::vector<std::string> tag3;
+  const std::string bytes = ReadBytes(Path);
+  TTaggedRecordReader reader(bytes, 208);
+  while (auto rec = reader.Next())
+    if (rec->Tag == 3) tag3.push_back(rec->Text);
+  EXPECT_EQ(tag3, (std::vector<std::string>{"second.lib", "first.lib"}));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.LibNames, tag3);
+}
+
+TEST_F(OptionTest, ATruncatedFileKeepsWhatCameBeforeTheCut) {
+  std::string full(208, '\0');
+  Put32(full, 0, 0x5102000C);
+  Put8(full, 12, 1);  // memory model CP, tells that the fixed block was used
+  const std::string regs = RegisterRecord({"R9", 0, 0, 0x09, 1});
+  full += regs + Record(0, "FIRST") + Record(4, "/bin/x");
+  const size_t firstText = 208 + regs.size();
+
+  struct TCase {
+    size_t Length;
+    int Result;
+    uint8_t Model;            // CMemoryModel after loading
+    size_t Registers;         // register definitions after loading
+    const char* AsmOther;
+    const char* BinPath;      // nullptr: the default
+  };
+  const TCase cases[] = {
+      {0, -1, 0, 29, "", nullptr},
+      {1, -1, 0, 29, "", nullptr},
+      {207, -1, 0, 29, "", nullptr},
+      {208, 0, 1, 0, "", ""},
+      {209, 0, 1, 0, "", ""},                        // one header byte
+      {208 + 10, 0, 1, 0, "", ""},                   // register record cut in its data
+      {firstText, 0, 1, 1, "", ""},
+      {firstText + 5, 0, 1, 1, "", ""},              // "FIRST" cut
+      {firstText + 8, 0, 1, 1, "FIRST", ""},
+      {full.size() - 1, 0, 1, 1, "FIRST", ""},
+      {full.size(), 0, 1, 1, "FIRST", "/bin/x"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.Length));
+    WriteBytes(Path, full.substr(0, c.Length));
+    TCPU live, prev;
+    TOption o(Path, &live, &prev);
+    o.ApplyWorkingDirectory = false;
+    EXPECT_EQ(o.Load(), c.Result);
+    EXPECT_EQ(o.CMemoryModel, c.Model);
+    EXPECT_EQ(live.RegisterDefs.size(), c.Registers);
+    EXPECT_EQ(prev.RegisterDefs.size(), c.Registers);
+    EXPECT_EQ(o.AsmOther, c.AsmOther);
+    EXPECT_EQ(o.BinPath, c.BinPath ? std::string(c.BinPath) : TOption::DefaultBinPath());
+  }
+}
+
+TEST_F(OptionTest, OverlongTextsAreCutNotWrapped) {
+  TOption o = Make();
+  o.SetDefaults();
+  o.AsmOther = std::string(70000, 'a');
+  o.EditorFont.Name.clear();
+  for (int i = 0; i < 20; ++i) o.EditorFont.Name += "宋";  // 40 bytes in GBK
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.AsmOther, std::string(65535, 'a'));
+  EXPECT_EQ(r.COther, "");  // the rest did not become a record of its own
+  EXPECT_EQ(r.BinPath, TOption::DefaultBinPath());
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += "宋";
+  EXPECT_EQ(r.EditorFont.Name, sixteen);
+}
+
+TEST_F(OptionTest, TextsOfTheWindowsProgramInGbkAreReadAsUtf8) {
+  std::string b = GoldenDefaults("/wd");
+  b += Record(4, "C:\\\xB9\xA4\xBE\xDF");  // "工具" in GBK
+  WriteBytes(Path, b);
+  TOption o = Make();
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.BinPath, "C:\\工具");
+}
+
+TEST_F(OptionTest, DamagedOptionBytesGiveDefaultWords) {
+  TOption o = Make();
+  o.AsmRegisterBank = 9;
+  o.CRegisterBank = 200;
+  o.CMemoryModel = 3;
+  o.COptimize = 6;
+  EXPECT_EQ(o.AsmRegisterBankWord(), "RB(0)");
+  EXPECT_EQ(o.CRegisterBankWord(), "RB(0)");
+  EXPECT_EQ(o.CMemoryModelWord(), "SM");
+  EXPECT_EQ(o.COptimizeWord(), "OT(5)");
+}
+
+TEST_F(OptionTest, ChoicesOutsideTheirRangeTakeTheirDefaults) {
+  std::string b = GoldenDefaults("/wd");
+  // offset, damaged value
+  const std::pair<size_t, uint8_t> damaged[] = {{4, 6},  {5, 2},  {6, 9},  {7, 2},   {8, 255}, {9, 6},
+                                                {10, 4}, {11, 4}, {12, 3}, {13, 6}, {196, 4}};
+  for (const auto& [offset, value] : damaged) Put8(b, offset, value);
+  WriteBytes(Path, b);
+  TOption o = Make();
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.Emulator, TEmulatorSettings{});
+  EXPECT_EQ(o.AsmRegisterBank, 0);
+  EXPECT_EQ(o.CRegisterBank, 0);
+  EXPECT_EQ(o.CMemoryModel, 0);
+  EXPECT_EQ(o.COptimize, 5);
+  EXPECT_EQ(o.CmdShow, 0);
+  // The largest valid values stay.
+  const std::pair<size_t, uint8_t> edges[] = {{4, 5}, {9, 5}, {10, 3}, {12, 2}, {13, 0}, {196, 3}};
+  for (const auto& [offset, value] : edges) Put8(b, offset, value);
+  WriteBytes(Path, b);
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.Emulator.CpuType, 5);
+  EXPECT_EQ(o.Emulator.PortChoice, 5);
+  EXPECT_EQ(o.AsmRegisterBank, 3);
+  EXPECT_EQ(o.CMemoryModel, 2);
+  EXPECT_EQ(o.COptimize, 0);
+  EXPECT_EQ(o.CmdShow, 3);
+}
+
+TEST_F(OptionTest, SavingReplacesTheFileWholeOrNotAtAll) {
+  WriteBytes(Path, "old contents");
+  TOption o = Make();
+  o.SetDefaults();
+  // Writing into a directory that does not exist fails and touches nothing.
+  TOption elsewhere(Dir.File("missing/kpx51m.dsk"), &Live, &Previous);
+  EXPECT_FALSE(elsewhere.Save("/wd"));
+  // A successful save leaves no temporary file behind.
+  ASSERT_TRUE(o.Save("/wd"));
+  EXPECT_EQ(ReadBytes(Path), GoldenDefaults("/wd"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Dir.Path)) ++files;
+  EXPECT_EQ(files, 1u);
+  // A settings file reached through a link stays a link; its target is replaced.
+  const std::string real = Dir.File("real.dsk");
+  const std::string link = Dir.File("link.dsk");
+  WriteBytes(real, "x");
+  std::filesystem::create_symlink(real, link);
+  TOption viaLink(link, &Live, &Previous);
+  viaLink.SetDefaults();
+  ASSERT_TRUE(viaLink.Save("/wd"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(real), GoldenDefaults("/wd"));
+}
+
+}  // namespace
