@@ -11,12 +11,9 @@
 #include <string>
 
 #include "mcu/Cpu.h"
+#include "mcu/OpcodeTable.h"
 
 namespace wb51 {
-
-// Length in bytes (1, 2 or 3) of every opcode; the undefined opcode A5H
-// counts as 1.
-extern const uint8_t InstructionLength[256];
 
 struct TDisasmLine {
   std::string Text;

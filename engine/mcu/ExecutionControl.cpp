@@ -1,6 +1,6 @@
 #include "mcu/ExecutionControl.h"
 
-#include "mcu/Disassembler.h"
+#include "mcu/OpcodeTable.h"
 
 namespace wb51 {
 

@@ -9,11 +9,9 @@
 #include <optional>
 
 #include "common/LongIntList.h"
+#include "mcu/OpcodeTable.h"
 
 namespace wb51 {
-
-// ACALL (any of the eight aaa10001 opcodes) or LCALL.
-constexpr bool IsCallOpcode(uint8_t op) { return (op & 0x1F) == 0x11 || op == 0x12; }
 
 // What an execution command does on the link: one instruction step, or
 // SetBreakpoints(Breakpoints) followed by a run.

@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "mcu/Disassembler.h"
+#include "mcu/OpcodeTable.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define WB51_ALWAYS_INLINE [[gnu::always_inline]] inline

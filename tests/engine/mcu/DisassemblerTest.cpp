@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,4 +381,28 @@ TEST_F(DisassemblerTest, BufferVariantMatchesStringVariant) {
   uint16_t next = DisassembleInto(cpu->Code, 0xFFF0, buffer);
   EXPECT_STREQ(buffer, "FFF0   B6FFFF      CJNE  @R0, #0FFH, 0FFF2H");
   EXPECT_EQ(next, 0xFFF3);
+}
+
+// The opcode table's rows agree with themselves: the operand fields of a
+// text read only bytes the instruction has, relative targets belong to the
+// relative-jump kind and only ACALL/LCALL count as calls.
+TEST(OpcodeTableTest, RowsAreConsistent) {
+  int calls = 0;
+  for (int op = 0; op < 256; ++op) {
+    SCOPED_TRACE(::testing::Message() << "opcode " << std::hex << op);
+    const TOpcodeInfo& info = Opcodes[op];
+    const std::string text = info.Text;
+    size_t needs = 1;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+      const char field = text.at(at + 1);
+      ASSERT_NE(std::string("12jaL").find(field), std::string::npos) << text;
+      needs = std::max(needs, size_t(field == '2' || field == 'L' ? 3 : 2));
+    }
+    EXPECT_LE(needs, info.Length) << text;
+    EXPECT_EQ(text.find("%j") != std::string::npos, info.Flow == TFlow::Relative) << text;
+    if (info.Flow == TFlow::Call) ++calls;
+  }
+  EXPECT_EQ(calls, 9);  // eight ACALL pages and LCALL
+  EXPECT_EQ(Opcodes[0x22].Flow, TFlow::Return);
+  EXPECT_EQ(Opcodes[0x32].Flow, TFlow::Return);
 }
