@@ -92,7 +92,7 @@ int TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   got = device_.Read(answer, PingReplySize);
   if (got == PingReplySize && answer[0] == PingAnswer0 && answer[1] == PingAnswer1) return ReplyOk;
 
-  MarkCodeBlocks(0, 65535, 0);
+  cpu_.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
   if (!host_.AskYesNo(NotConnectedText)) ClosePort();
   return ReplyLinkLost;
 }
@@ -438,7 +438,7 @@ void TPort::ResetTarget() {
   }
   ReadSfr(sfr::P2);
   GaugePos(gaugeMax_);
-  MarkCodeBlocks(0, 65535, 0);
+  cpu_.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
   if (TargetWasReset) TargetWasReset();
 }
 

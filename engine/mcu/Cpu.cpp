@@ -5,7 +5,6 @@
 
 namespace wb51 {
 
-TCodeCacheMap CodeCacheMap;
 
 TCPU::TCPU() {
   std::memset(XData, 0, sizeof XData);
@@ -28,9 +27,8 @@ void TCPU::Reset() {
 }
 
 void TCPU::SetRunning(bool running) {
-  uint8_t v = running ? 1 : 0;
-  if (v == Running) return;
-  Running = v;
+  if (running == Running) return;
+  Running = running;
   if (Observer) Observer->RunningChanged(running);
 }
 
@@ -119,17 +117,17 @@ void TCPU::SnapshotState(TCPU& previous) const {
   std::memcpy(previous.SFR, SFR, sizeof SFR);
 }
 
-void MarkCodeBlocks(uint16_t start, uint16_t length, uint8_t value) {
+void TCodeCacheMap::MarkCodeBlocks(uint16_t start, uint16_t length, uint8_t value) {
   int first = (start + 15) / 16;
   int last = std::min((start + length) / 16, TCodeCacheMap::Blocks - 1);
-  for (int k = first; k <= last; ++k) CodeCacheMap.Entries[k] = value;
+  for (int k = first; k <= last; ++k) Entries[k] = value;
 }
 
-bool CodeBlocksValid(uint16_t start, uint16_t length) {
+bool TCodeCacheMap::CodeBlocksValid(uint16_t start, uint16_t length) const {
   int first = start / 16;
   int last = std::min((start + length + 15) / 16, TCodeCacheMap::Blocks - 1);
   for (int k = first; k <= last; ++k)
-    if (!CodeCacheMap.Entries[k]) return false;
+    if (!Entries[k]) return false;
   return true;
 }
 

@@ -55,6 +55,20 @@ class ITargetWriter {
   virtual bool WriteCodeRange(uint16_t address, uint16_t length) = 0;
 };
 
+// Which 16-byte blocks of program memory hold bytes read from the emulator.
+// Entry k stands for addresses 16k..16k+15; all clear at first.
+struct TCodeCacheMap {
+  static constexpr int Blocks = 4096;
+  uint8_t Entries[Blocks] = {};
+
+  // Sets entries (start+15) div 16 .. min((start+length) div 16, 4095) to
+  // value. MarkCodeBlocks(0, 65535, 0) clears the whole map.
+  void MarkCodeBlocks(uint16_t start, uint16_t length, uint8_t value);
+  // True when every entry start div 16 .. min((start+length+15) div 16, 4095)
+  // is set (or the range is empty).
+  bool CodeBlocksValid(uint16_t start, uint16_t length) const;
+};
+
 class TCPU {
  public:
   TCPU();
@@ -62,7 +76,7 @@ class TCPU {
   TCPU(const TCPU&) = delete;
   TCPU& operator=(const TCPU&) = delete;
 
-  uint8_t Running = 0;
+  bool Running = false;
   uint8_t XData[65536];
   uint8_t Code[65536];
   uint16_t PC = 0;
@@ -70,6 +84,8 @@ class TCPU {
   uint8_t SFR[128];  // index = address AND 7FH
   TLongIntList ActiveBreakpoints;
   std::vector<TRegisterDef> RegisterDefs;
+  // Program-memory blocks of Code that hold the emulator's bytes.
+  TCodeCacheMap CodeCacheMap;
 
   ICpuObserver* Observer = nullptr;
   ITargetWriter* Writer = nullptr;
@@ -115,20 +131,5 @@ class TCPU {
   void RebaseWorkingRegister(TRegisterDef& def) const;
   void StoreByte(uint8_t address, uint8_t value);
 };
-
-// Which 16-byte blocks of program memory hold bytes read from the emulator.
-// Entry k stands for addresses 16k..16k+15.
-struct TCodeCacheMap {
-  static constexpr int Blocks = 4096;
-  uint8_t Entries[Blocks] = {};
-};
-extern TCodeCacheMap CodeCacheMap;
-
-// Sets entries (start+15) div 16 .. min((start+length) div 16, 4095) to
-// value. MarkCodeBlocks(0, 65535, 0) clears the whole map.
-void MarkCodeBlocks(uint16_t start, uint16_t length, uint8_t value);
-// True when every entry start div 16 .. min((start+length+15) div 16, 4095)
-// is set (or the range is empty).
-bool CodeBlocksValid(uint16_t start, uint16_t length);
 
 }  // namespace wb51

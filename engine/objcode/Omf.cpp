@@ -64,6 +64,7 @@ void TDefModuleInfo::Clear() {
   CodeBegin = 0xFFFF;
   CodeEnd = 0;
   SourceType = stNone;
+  LittleEndianData = false;
   Symbols.clear();
   Lines.Clear();
   Funcs.clear();

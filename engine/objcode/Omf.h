@@ -33,6 +33,14 @@ enum TSourceType : uint8_t {
 // "ASM", "C", or an empty text for stNone.
 const char* SourceTypeText(TSourceType type);
 
+// Translator ids of object modules, as written in the module header and
+// repeated in byte 0 of each module's source-name record of a linked file.
+namespace translator {
+constexpr uint8_t A51 = 0xFD;  // assembler: multi-byte data most significant byte first
+constexpr uint8_t C51 = 0xC5;  // C through SDCC: multi-byte data least significant byte first
+constexpr uint8_t L51 = 0xFF;  // linker output
+}  // namespace translator
+
 // One symbol; a plain record owned by the list that holds it.
 struct TDefSymbolInfo {
   static constexpr size_t MaxNameLength = 32;
@@ -95,6 +103,10 @@ class TDefModuleInfo {
   std::vector<std::unique_ptr<TDefBlockInfo>> Funcs;
   TSourceType SourceType = stNone;
   std::vector<std::string> SourceLines;  // entry i is line i + 1
+  // Multi-byte variables of this module are stored least significant byte
+  // first (C modules compiled through SDCC); otherwise most significant
+  // byte first.
+  bool LittleEndianData = false;
 
   void Clear();
   bool Holds(uint16_t address) const { return CodeBegin <= address && address <= CodeEnd; }

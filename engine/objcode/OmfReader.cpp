@@ -227,6 +227,9 @@ class TOmfWalk {
     auto name = c.String(3);
     if (!name) return;
     module_->SourceName = *name;
+    // Byte 0 repeats the module's translator id: C modules keep their
+    // multi-byte data least significant byte first.
+    module_->LittleEndianData = c.Byte(0) == translator::C51;
     const std::string ext = omf::UpperExtension(*name);
     if (ext == ".C")
       module_->SourceType = stC;

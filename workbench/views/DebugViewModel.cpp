@@ -206,7 +206,7 @@ void TDebugViewModel::BuildDisasmRows() {
     const uint16_t address = static_cast<uint16_t>(a);
     LastRow = a;
     const uint16_t block = static_cast<uint16_t>(address & 0xFFF0);
-    if (open && ReadCodeBlock && !CodeBlocksValid(block, 7) &&
+    if (open && ReadCodeBlock && !Cpu.CodeCacheMap.CodeBlocksValid(block, 7) &&
         std::find(tried.begin(), tried.end(), block) == tried.end()) {
       tried.push_back(block);
       ReadCodeBlock(block);

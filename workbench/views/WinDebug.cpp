@@ -169,7 +169,7 @@ TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
   Model = std::make_unique<TDebugViewModel>(main.Cpu(), main.Omf(), main.BreakpointTable());
   Model->LinkOpen = [this] { return !Painting && Main.Port().IsOpen(); };
   Model->ReadCodeBlock = [this](uint16_t start) {
-    if (Main.Port().ReadCodeRange(start, 128)) MarkCodeBlocks(start, 128, 1);
+    if (Main.Port().ReadCodeRange(start, 128)) Main.Cpu().CodeCacheMap.MarkCodeBlocks(start, 128, 1);
   };
   Model->TextChanged = [this] {
     if (Text) Text->update();

@@ -344,7 +344,7 @@ TEST_F(PortTest, ResetWithoutInitialisation) {
   dev.Frames.clear();
   int resets = 0;
   port->TargetWasReset = [&] { ++resets; };
-  CodeCacheMap.Entries[7] = 1;
+  cpu->CodeCacheMap.Entries[7] = 1;
   port->ResetTarget();
   EXPECT_EQ(dev.Commands(), ResetSequence) << "the emulator's breakpoints are not cleared one by one";
   EXPECT_EQ(dev.Frames[0], (Bytes{CmdHold, 1}));
@@ -355,7 +355,7 @@ TEST_F(PortTest, ResetWithoutInitialisation) {
   EXPECT_EQ(cpu->PC, 0);
   EXPECT_EQ(cpu->Sfr(sfr::SP), 7);
   EXPECT_TRUE(cpu->ActiveBreakpoints.Empty());
-  EXPECT_EQ(CodeCacheMap.Entries[7], 0);
+  EXPECT_EQ(cpu->CodeCacheMap.Entries[7], 0);
   EXPECT_EQ(resets, 1);
 }
 

@@ -91,7 +91,7 @@ TEST_F(PortTest, ShortReplyResynchronises) {
     dev.Frames.clear();
     host.Questions.clear();
     host.YesNoAnswer = c.answerYes;
-    CodeCacheMap.Entries[5] = 1;
+    cpu->CodeCacheMap.Entries[5] = 1;
     dev.Responder = [&](const Bytes& f) { return f[0] == CmdPing ? c.ping : Bytes{0x11}; };
     uint8_t dest[2] = {0xAA, 0xBB};
     port->SendCommand(CmdReadSfr, Bytes{0x90});
@@ -103,11 +103,11 @@ TEST_F(PortTest, ShortReplyResynchronises) {
     EXPECT_EQ(port->IsOpen(), c.stillOpen);
     if (c.result == TPort::ReplyOk) {
       EXPECT_TRUE(host.Questions.empty());
-      EXPECT_EQ(CodeCacheMap.Entries[5], 1);
+      EXPECT_EQ(cpu->CodeCacheMap.Entries[5], 1);
     } else {
       ASSERT_EQ(host.Questions.size(), 1u);
       EXPECT_EQ(host.Questions[0], "仿真器没有连接，请确认；以后还要连接吗？");
-      EXPECT_EQ(CodeCacheMap.Entries[5], 0) << "the code cache is invalidated";
+      EXPECT_EQ(cpu->CodeCacheMap.Entries[5], 0) << "the code cache is invalidated";
     }
   }
 }

@@ -31,7 +31,6 @@ struct RecordingWriter : ITargetWriter {
 class CpuTest : public ::testing::Test {
  protected:
   std::unique_ptr<TCPU> cpu = std::make_unique<TCPU>();
-  void SetUp() override { MarkCodeBlocks(0, 65535, 0); }
 };
 
 }  // namespace
@@ -169,21 +168,21 @@ TEST_F(CpuTest, ResetKeepsMemoriesButDropsBreakpointsAndRegisters) {
 }
 
 TEST_F(CpuTest, CodeCacheMapBlockRanges) {
-  MarkCodeBlocks(0x0010, 128, 1);
-  for (int k = 0; k < 12; ++k) EXPECT_EQ(CodeCacheMap.Entries[k], (k >= 1 && k <= 9) ? 1 : 0) << k;
-  EXPECT_TRUE(CodeBlocksValid(0x0010, 7));   // entries 1..2
-  EXPECT_FALSE(CodeBlocksValid(0x0000, 7));  // entry 0 was not read
-  EXPECT_FALSE(CodeBlocksValid(0x0090, 7));  // entry 10 not read
+  cpu->CodeCacheMap.MarkCodeBlocks(0x0010, 128, 1);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(cpu->CodeCacheMap.Entries[k], (k >= 1 && k <= 9) ? 1 : 0) << k;
+  EXPECT_TRUE(cpu->CodeCacheMap.CodeBlocksValid(0x0010, 7));   // entries 1..2
+  EXPECT_FALSE(cpu->CodeCacheMap.CodeBlocksValid(0x0000, 7));  // entry 0 was not read
+  EXPECT_FALSE(cpu->CodeCacheMap.CodeBlocksValid(0x0090, 7));  // entry 10 not read
   // A start inside a block does not mark that block: its first bytes were not read.
-  MarkCodeBlocks(0x0105, 16, 1);
-  EXPECT_EQ(CodeCacheMap.Entries[0x10], 0);
-  EXPECT_EQ(CodeCacheMap.Entries[0x11], 1);
+  cpu->CodeCacheMap.MarkCodeBlocks(0x0105, 16, 1);
+  EXPECT_EQ(cpu->CodeCacheMap.Entries[0x10], 0);
+  EXPECT_EQ(cpu->CodeCacheMap.Entries[0x11], 1);
   // The top of memory stays within the map.
-  MarkCodeBlocks(0xFFF0, 0xFFFF, 1);
-  EXPECT_EQ(CodeCacheMap.Entries[4095], 1);
-  EXPECT_TRUE(CodeBlocksValid(0xFFF8, 7));
-  MarkCodeBlocks(0, 65535, 0);
-  for (uint8_t e : CodeCacheMap.Entries) ASSERT_EQ(e, 0);
+  cpu->CodeCacheMap.MarkCodeBlocks(0xFFF0, 0xFFFF, 1);
+  EXPECT_EQ(cpu->CodeCacheMap.Entries[4095], 1);
+  EXPECT_TRUE(cpu->CodeCacheMap.CodeBlocksValid(0xFFF8, 7));
+  cpu->CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
+  for (uint8_t e : cpu->CodeCacheMap.Entries) ASSERT_EQ(e, 0);
 }
 
 TEST(LongIntList, IndexErrorsThrow) {

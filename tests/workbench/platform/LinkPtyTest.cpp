@@ -257,11 +257,11 @@ TEST_F(LinkPty, IncompleteFrameIsDropped) {
 TEST_F(LinkPty, BadPingAnsweredNoClosesThePort) {
   ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--short-reply"), QStringLiteral("1"), QStringLiteral("--bad-ping")}));
   host.YesNoAnswer = false;
-  CodeCacheMap.Entries[0] = 1;
+  cpu.CodeCacheMap.Entries[0] = 1;
   EXPECT_FALSE(port->ReadSfr(sfr::P1));
   ASSERT_EQ(host.Questions.size(), 1u);
   EXPECT_EQ(host.Questions[0], TPort::NotConnectedText);
-  EXPECT_EQ(CodeCacheMap.Entries[0], 0);
+  EXPECT_EQ(cpu.CodeCacheMap.Entries[0], 0);
   EXPECT_FALSE(port->IsOpen());
   // Offline from now on: stepping uses the simulator.
   cpu.Code[0] = 0x04;

@@ -24,7 +24,6 @@ class DebugViewModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cpu = std::make_unique<TCPU>();
-    MarkCodeBlocks(0, 65535, 0);
     const uint8_t main[] = {0x74, 0x01, 0x7F, 0x05, 0x12, 0x08, 0x00, 0x04, 0x80, 0xFE};
     std::copy(std::begin(main), std::end(main), cpu->Code + 0x0100);
     const uint8_t util[] = {0xE4, 0xF5, 0x30, 0x22};  // CLR A; MOV 30H,A; RET
@@ -153,7 +152,7 @@ TEST_F(DebugViewModelTest, DisassemblyRowsReadUncachedCodeOnlyWhileTheLinkIsOpen
   model->LinkOpen = [&] { return open; };
   model->ReadCodeBlock = [&](uint16_t start) {
     reads.push_back(start);
-    MarkCodeBlocks(start, 128, 1);
+    cpu->CodeCacheMap.MarkCodeBlocks(start, 128, 1);
   };
   model->ShowFrom(0x0100);
   EXPECT_EQ(model->Caption(), "反汇编调试");

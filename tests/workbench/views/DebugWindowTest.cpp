@@ -451,12 +451,12 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
     QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));
     QCOMPARE(b.Debug()->ViewMode(), 0);
     // Disassembly reads the code it shows from the emulator, once per block.
-    MarkCodeBlocks(0, 65535, 0);
+    b.Form->Cpu().CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
     std::fill(b.Form->Cpu().Code + 0x0100, b.Form->Cpu().Code + 0x0108, uint8_t(0xA5));
     b.Debug()->WindowAction(QStringLiteral("ACDebugASM"))->trigger();
     QCOMPARE(b.Model().TopAddress(), 0x0100);
     QCOMPARE(b.Form->Cpu().Code[0x0102], uint8_t(0x12));
-    QVERIFY(CodeBlocksValid(0x0100, 7));
+    QVERIFY(b.Form->Cpu().CodeCacheMap.CodeBlocksValid(0x0100, 7));
     QCOMPARE(b.Model().RowText(1).substr(19), std::string("LCALL 0200H"));
     b.Debug()->SetViewMode(0);
     // Step over the call on the emulator.
