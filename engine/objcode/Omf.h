@@ -25,46 +25,40 @@ class TCPU;
 class IHost;
 
 enum TSourceType : uint8_t {
-  stNone = 0, // no source
-  stASM = 1,  // assembler module: source lines and line table come from its
-              // listing file
-  stC = 2,    // C module: source lines from the C file, line table from the
-              // object's line records
+  stNone = 0,  // no source
+  stASM = 1,   // assembler module: source lines and line table come from its listing file
+  stC = 2,     // C module: source lines from the C file, line table from the object's line records
 };
 
 // "ASM", "C", or an empty text for stNone.
-const char *SourceTypeText(TSourceType type);
+const char* SourceTypeText(TSourceType type);
 
 // Translator ids of object modules, as written in the module header and
 // repeated in byte 0 of each module's source-name record of a linked file.
 namespace translator {
-constexpr uint8_t A51 =
-    0xFD; // assembler: multi-byte data most significant byte first
-constexpr uint8_t C51 =
-    0xC5; // C through SDCC: multi-byte data least significant byte first
-constexpr uint8_t L51 = 0xFF; // linker output
-} // namespace translator
+constexpr uint8_t A51 = 0xFD;  // assembler: multi-byte data most significant byte first
+constexpr uint8_t C51 = 0xC5;  // C through SDCC: multi-byte data least significant byte first
+constexpr uint8_t L51 = 0xFF;  // linker output
+}  // namespace translator
 
 // One symbol; a plain record owned by the list that holds it.
 struct TDefSymbolInfo {
   static constexpr size_t MaxNameLength = 32;
 
-  uint8_t Attrib = 0; // carried and displayed, not interpreted
-  uint8_t Region = 0; // memory space code (RegionName)
-  uint16_t Addr =
-      0; // address in that space; bit address for bits, the value for "const"
-  uint8_t Type = 0; // data type code (TypeName, TypeSize)
-  std::string Name; // at most MaxNameLength characters
+  uint8_t Attrib = 0;  // carried and displayed, not interpreted
+  uint8_t Region = 0;  // memory space code (RegionName)
+  uint16_t Addr = 0;   // address in that space; bit address for bits, the value for "const"
+  uint8_t Type = 0;    // data type code (TypeName, TypeSize)
+  std::string Name;    // at most MaxNameLength characters
 
   // Region 0, Type 0 or 10, a non-empty name not starting with '?'.
   bool IsCodeLabel() const;
 };
 
-// "code", "xdata", "data", "idata", "bit", "const"; nullptr for codes 6 and
-// above.
-const char *RegionName(uint8_t region);
+// "code", "xdata", "data", "idata", "bit", "const"; nullptr for codes 6 and above.
+const char* RegionName(uint8_t region);
 // "Label", "Bit", "Char", ... "Void*"; nullptr for codes above 11.
-const char *TypeName(uint8_t type);
+const char* TypeName(uint8_t type);
 // Size in bytes of a value of that type in target memory; 0 for unknown codes.
 int TypeSize(uint8_t type);
 
@@ -72,12 +66,12 @@ using TSymbolList = std::vector<TDefSymbolInfo>;
 
 // A function (procedure scope) or a do-block inside a function.
 class TDefBlockInfo {
-public:
+ public:
   TDefBlockInfo() = default;
-  TDefBlockInfo(const TDefBlockInfo &) = delete;
-  TDefBlockInfo &operator=(const TDefBlockInfo &) = delete;
+  TDefBlockInfo(const TDefBlockInfo&) = delete;
+  TDefBlockInfo& operator=(const TDefBlockInfo&) = delete;
 
-  std::string Name; // procedure name; empty for do-blocks
+  std::string Name;            // procedure name; empty for do-blocks
   uint16_t CodeBegin = 0xFFFF;
   uint16_t CodeEnd = 0;
   TSymbolList Symbols;
@@ -86,42 +80,36 @@ public:
   std::vector<std::unique_ptr<TDefBlockInfo>> Blocks;
 
   void Clear();
-  // CodeBegin <= address <= CodeEnd; a scope that received no code holds
-  // nothing.
-  bool Holds(uint16_t address) const {
-    return CodeBegin <= address && address <= CodeEnd;
-  }
+  // CodeBegin <= address <= CodeEnd; a scope that received no code holds nothing.
+  bool Holds(uint16_t address) const { return CodeBegin <= address && address <= CodeEnd; }
   // Widens the code range to include first..last.
   void Widen(uint16_t first, uint16_t last);
 };
 
 // One module of the program.
 class TDefModuleInfo {
-public:
+ public:
   TDefModuleInfo() = default;
-  TDefModuleInfo(const TDefModuleInfo &) = delete;
-  TDefModuleInfo &operator=(const TDefModuleInfo &) = delete;
+  TDefModuleInfo(const TDefModuleInfo&) = delete;
+  TDefModuleInfo& operator=(const TDefModuleInfo&) = delete;
 
   std::string Name;
-  std::string SourceName; // source or listing file named by the object
+  std::string SourceName;  // source or listing file named by the object
   uint16_t CodeBegin = 0xFFFF;
   uint16_t CodeEnd = 0;
   TSymbolList Symbols;
-  // Entry i: code address of source line i + 1, or -1 when the line has no
-  // code.
+  // Entry i: code address of source line i + 1, or -1 when the line has no code.
   TLongIntList Lines;
   std::vector<std::unique_ptr<TDefBlockInfo>> Funcs;
   TSourceType SourceType = stNone;
-  std::vector<std::string> SourceLines; // entry i is line i + 1
+  std::vector<std::string> SourceLines;  // entry i is line i + 1
   // Multi-byte variables of this module are stored least significant byte
   // first (C modules compiled through SDCC); otherwise most significant
   // byte first.
   bool LittleEndianData = false;
 
   void Clear();
-  bool Holds(uint16_t address) const {
-    return CodeBegin <= address && address <= CodeEnd;
-  }
+  bool Holds(uint16_t address) const { return CodeBegin <= address && address <= CodeEnd; }
   void Widen(uint16_t first, uint16_t last);
 
   // Code address of a 1-based line, or -1 when the line has no code or lies
@@ -133,37 +121,37 @@ public:
 
 // A place in the source: a module and a 1-based line number.
 struct TSourcePos {
-  const TDefModuleInfo *Module = nullptr;
+  const TDefModuleInfo* Module = nullptr;
   int Line = 0;
 };
 
 // The module and function around an address (either may be null).
 struct TModuleFunc {
-  const TDefModuleInfo *Module = nullptr;
-  const TDefBlockInfo *Func = nullptr;
+  const TDefModuleInfo* Module = nullptr;
+  const TDefBlockInfo* Func = nullptr;
 };
 
 // A source or listing file (or a HEX file) could not be opened; ends the
 // load at that point. what() is the user-facing message naming the file.
 class TFileError : public std::runtime_error {
-public:
-  TFileError(const std::string &message, std::string path)
+ public:
+  TFileError(const std::string& message, std::string path)
       : std::runtime_error(message), Path(std::move(path)) {}
   std::string Path;
 };
 
 class TOmf {
-public:
+ public:
   // A model without a target: lookups work, loaders throw std::logic_error.
   TOmf() = default;
   // The loaders write Code and PC of cpu, send code through cpu.Writer
   // (when set) and ask and tell the user through host.
-  TOmf(TCPU &cpu, IHost &host) : Cpu(&cpu), Host(&host) {}
-  TOmf(const TOmf &) = delete;
-  TOmf &operator=(const TOmf &) = delete;
+  TOmf(TCPU& cpu, IHost& host) : Cpu(&cpu), Host(&host) {}
+  TOmf(const TOmf&) = delete;
+  TOmf& operator=(const TOmf&) = delete;
 
-  TCPU *Cpu = nullptr;
-  IHost *Host = nullptr;
+  TCPU* Cpu = nullptr;
+  IHost* Host = nullptr;
   // Called first by LoadFile, before the tree is emptied: views drop every
   // pointer into the tree here.
   std::function<void()> BeforeClear;
@@ -171,8 +159,8 @@ public:
   std::string FileName;
   uint16_t CodeBegin = 0xFFFF;
   uint16_t CodeEnd = 0;
-  std::string ModuleName; // from the module header record
-  TSymbolList Symbols;    // symbols read while no module was open
+  std::string ModuleName;  // from the module header record
+  TSymbolList Symbols;     // symbols read while no module was open
   std::vector<std::unique_ptr<TDefModuleInfo>> Modules;
   // Every line address of every module, module by module in line order.
   TLongIntList LineAddrs;
@@ -187,17 +175,14 @@ public:
   // function.
   TModuleFunc FindModuleFunc(uint16_t address) const;
   // First record of list whose name equals name exactly, or nullptr.
-  static const TDefSymbolInfo *FindSymbol(const TSymbolList &list,
-                                          const std::string &name);
+  static const TDefSymbolInfo* FindSymbol(const TSymbolList& list, const std::string& name);
   // The symbol of the innermost, latest scope around address that declares
   // name; else the global one; else the first module declaring it.
-  const TDefSymbolInfo *ResolveSymbol(const std::string &name,
-                                      uint16_t address) const;
+  const TDefSymbolInfo* ResolveSymbol(const std::string& name, uint16_t address) const;
   // The first line (module order, then line order) starting at address.
   // onlyHoldingModules: try only modules whose code range holds the address
   // (the debug window); otherwise every module (the breakpoint browser).
-  std::optional<TSourcePos> LineOfAddress(uint16_t address,
-                                          bool onlyHoldingModules = true) const;
+  std::optional<TSourcePos> LineOfAddress(uint16_t address, bool onlyHoldingModules = true) const;
   // For an address that starts no line: in the first module holding the
   // address (with at least two line entries) that has a line starting above
   // the address, the line before the first such line.
@@ -214,7 +199,7 @@ public:
   // Throws TFileError when a HEX file or a module's source or listing file
   // cannot be opened; what was loaded up to then (code in the image and in
   // the emulator, the tree) stays, but PC and LineAddrs are not set.
-  int LoadFile(const std::string &fileName);
+  int LoadFile(const std::string& fileName);
   // The readers, on FileName (LoadFile calls them after Clear).
   int LoadOmf();
   int LoadHex();
@@ -222,17 +207,17 @@ public:
 
   // Readers on memory (the record walk of LoadOmf, the line reading of
   // LoadHex), for tests and fuzzing.
-  void ReadOmfRecords(const uint8_t *data, size_t size);
-  void ReadHexText(const uint8_t *data, size_t size);
+  void ReadOmfRecords(const uint8_t* data, size_t size);
+  void ReadHexText(const uint8_t* data, size_t size);
   // Loads the module sources (files named by SourceName; a relative name not
   // found as given is looked for in objectDir) and collapses duplicate line
   // addresses: the second half of LoadOmf.
-  void LoadSources(const std::string &objectDir);
+  void LoadSources(const std::string& objectDir);
 
-private:
-  TCPU &RequireCpu() const;
-  IHost &RequireHost() const;
-  void PutCode(uint16_t address, const uint8_t *bytes, size_t count);
+ private:
+  TCPU& RequireCpu() const;
+  IHost& RequireHost() const;
+  void PutCode(uint16_t address, const uint8_t* bytes, size_t count);
 };
 
 // Module source loading helpers, exposed for tests.
@@ -241,10 +226,9 @@ namespace omf {
 // after a final line end.
 std::vector<std::string> SplitTextLines(std::string_view text);
 // Builds source lines and line table from an assembler listing.
-void ParseListing(const std::string &text,
-                  std::vector<std::string> &sourceLines, TLongIntList &lines);
+void ParseListing(const std::string& text, std::vector<std::string>& sourceLines, TLongIntList& lines);
 // Later line with the same address wins; earlier ones become -1.
-void CollapseDuplicateLines(TLongIntList &lines);
-} // namespace omf
+void CollapseDuplicateLines(TLongIntList& lines);
+}  // namespace omf
 
-} // namespace wb51
+}  // namespace wb51
