@@ -12,8 +12,8 @@
 
 #include "../tests/support/OmfWriter.h"
 #include "common/Host.h"
-#include "objcode/Omf.h"
 #include "mcu/Cpu.h"
+#include "objcode/Omf.h"
 
 namespace fs = std::filesystem;
 using wb51::test::TOmfWriter;
@@ -73,8 +73,8 @@ void Time(const char* what, int runs, F&& load) {
   double mean = 0;
   for (double m : ms) mean += m;
   mean /= static_cast<double>(ms.size());
-  std::printf("%-44s best %8.2f ms   mean %8.2f ms   (%d runs)\n", what, *std::min_element(ms.begin(), ms.end()),
-              mean, runs);
+  std::printf("%-44s best %8.2f ms   mean %8.2f ms   (%d runs)\n", what, *std::min_element(ms.begin(), ms.end()), mean,
+              runs);
 }
 
 }  // namespace

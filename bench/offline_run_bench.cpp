@@ -41,8 +41,7 @@ class TTimingHost : public wb51::TConsoleHost {
 
 // Three nested DJNZ loops around INC A, then SJMP $ at 000DH.
 void LoadProgram(wb51::TCPU& cpu, uint8_t outer) {
-  const uint8_t code[] = {0x7F, 0x00, 0x7E, 0x00, 0x7D, outer, 0x04, 0xDE, 0xFD,
-                          0xDF, 0xFB, 0xDD, 0xF9, 0x80, 0xFE};
+  const uint8_t code[] = {0x7F, 0x00, 0x7E, 0x00, 0x7D, outer, 0x04, 0xDE, 0xFD, 0xDF, 0xFB, 0xDD, 0xF9, 0x80, 0xFE};
   std::copy(std::begin(code), std::end(code), cpu.Code);
   cpu.PC = 0;
 }
@@ -80,9 +79,10 @@ int main() {
     t0 = Clock::now();
     port.RunTarget();
     const double run = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("RunTarget, %3d breakpoints: %.3f s, %.1f M instr/s (%.0f%% of bare), %ld pumps, longest gap %.1f ms, "
-                "stopped at %04X\n",
-                list.Count(), run, count / run / 1e6, 100 * bare / run, host.Pumps, host.MaxGapMs, cpu.PC);
+    std::printf(
+        "RunTarget, %3d breakpoints: %.3f s, %.1f M instr/s (%.0f%% of bare), %ld pumps, longest gap %.1f ms, "
+        "stopped at %04X\n",
+        list.Count(), run, count / run / 1e6, 100 * bare / run, host.Pumps, host.MaxGapMs, cpu.PC);
   }
   return 0;
 }

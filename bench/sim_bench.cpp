@@ -4,9 +4,9 @@
 // Prints instructions per second for the batch entry point and for one
 // call per instruction (the way the offline run loop steps).
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -80,9 +80,10 @@ void Report(const char* what, uint64_t count, const TTimer& since, const TCPU& c
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - since.Wall).count();
   const double used = static_cast<double>(std::clock() - since.Cpu) / CLOCKS_PER_SEC;
   const double n = static_cast<double>(count);
-  std::printf("%-37s %llu instructions: %.1f million/s wall clock (%.3f s), %.1f million/s processor time "
-              "(%.3f s); final PC %.4X\n",
-              what, static_cast<unsigned long long>(count), n / wall / 1e6, wall, n / used / 1e6, used, cpu.PC);
+  std::printf(
+      "%-37s %llu instructions: %.1f million/s wall clock (%.3f s), %.1f million/s processor time "
+      "(%.3f s); final PC %.4X\n",
+      what, static_cast<unsigned long long>(count), n / wall / 1e6, wall, n / used / 1e6, used, cpu.PC);
 }
 
 }  // namespace

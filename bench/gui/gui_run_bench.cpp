@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "project/Option.h"
-#include "platform/QtHost.h"
-#include "shell/MainForm.h"
 #include "mcu/Cpu.h"
+#include "platform/QtHost.h"
+#include "project/Option.h"
+#include "shell/MainForm.h"
 
 using namespace wb51;
 
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   QProcess wb51;
   QElapsedTimer timer;
   timer.start();
-  wb51.start(QStringLiteral(WB51_EXE), {QStringLiteral("run"), hexPath, QStringLiteral("--until"),
-                                        QStringLiteral("0010"), QStringLiteral("--steps"),
-                                        QString::number(Instructions * 2)});
+  wb51.start(QStringLiteral(WB51_EXE),
+             {QStringLiteral("run"), hexPath, QStringLiteral("--until"), QStringLiteral("0010"),
+              QStringLiteral("--steps"), QString::number(Instructions * 2)});
   if (!wb51.waitForFinished(600000) || wb51.exitCode() != 0) {
     std::fprintf(stderr, "wb51 run failed: %s\n", wb51.readAllStandardError().constData());
     return 1;

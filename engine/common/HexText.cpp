@@ -29,9 +29,7 @@ std::string BytesToHex(const uint8_t* data, size_t count) {
   return s;
 }
 
-std::string Hex2(unsigned value) {
-  return {kDigits[(value >> 4) & 15], kDigits[value & 15]};
-}
+std::string Hex2(unsigned value) { return {kDigits[(value >> 4) & 15], kDigits[value & 15]}; }
 
 std::string Hex4(unsigned value) { return Hex2((value >> 8) & 0xFF) + Hex2(value & 0xFF); }
 

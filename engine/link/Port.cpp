@@ -131,8 +131,7 @@ void TPort::GaugePos(int pos) { host_.GaugeSetPos(pos); }
 
 // ---------------------------------------------------------------- memory
 
-bool TPort::RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool toTarget, uint8_t* memory,
-                          bool gauge) {
+bool TPort::RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool toTarget, uint8_t* memory, bool gauge) {
   if (!IsOpen()) return false;
   const uint32_t n = std::min<uint32_t>(length, 0x10000u - address);
   const uint32_t full = n / ChunkSize;
@@ -289,9 +288,7 @@ std::vector<uint8_t> TPort::BuildResumeBlock() {
     block.insert(block.end(), ResumeRoutineA.begin(), ResumeRoutineA.end());
   else
     block.insert(block.end(), ResumeRoutineB.begin(), ResumeRoutineB.end());
-  auto reg = [&](const char* name) {
-    return static_cast<uint8_t>(cpu_.GetRegisterValue(cpu_.FindRegister(name)));
-  };
+  auto reg = [&](const char* name) { return static_cast<uint8_t>(cpu_.GetRegisterValue(cpu_.FindRegister(name))); };
   if (lay.P2 >= 0) block[static_cast<size_t>(lay.P2)] = reg("P2");
   block[static_cast<size_t>(lay.SP)] = cpu_.Sfr(sfr::SP);
   block[static_cast<size_t>(lay.PSW)] = cpu_.Sfr(sfr::PSW);

@@ -127,8 +127,7 @@ class TPort : public ITargetWriter {
   // successful resynchronisation).
   int ReadReply(uint8_t* dest, uint16_t n, bool* delivered);
   bool Exchange(uint8_t cmd, std::span<const uint8_t> payload, uint8_t* reply, uint16_t n, bool wait);
-  bool RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool toTarget, uint8_t* memory,
-                     bool gauge);
+  bool RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool toTarget, uint8_t* memory, bool gauge);
   bool IRamTransfer(uint8_t address, uint16_t length, bool write);
   bool SendBreakpointList(const TLongIntList& list, uint8_t mode);
   void SendResetSequence();

@@ -8,10 +8,9 @@ namespace wb51::proto {
 // MOV P2,#P2; MOV SP,#SP; MOV PSW,#PSW; MOV B,#B; MOV TCON,#TCON;
 // MOV DPL,#80H; MOVX A,@DPTR; MOV A,#ACC; MOV DPTR,#DPTR; MOV IE,#IE; LJMP PC
 const std::array<uint8_t, ResumeLayoutA.Size - ResumeIRamBytes> ResumeRoutineA = {
-    0x79, 0x02, 0x78, 0x2E, 0x90, 0x08, 0x02, 0xE0, 0xF7, 0x09, 0xA3, 0xD8, 0xFA, 0x90,
-    0x08, 0x00, 0xE0, 0xF8, 0xA3, 0xE0, 0xF9, 0x90, 0xC0, 0x20, 0xE0, 0x75, 0xA0, 0x00,
-    0x75, 0x81, 0x00, 0x75, 0xD0, 0x00, 0x75, 0xF0, 0x00, 0x75, 0x88, 0x00, 0x75, 0x82,
-    0x80, 0xE0, 0x74, 0x00, 0x90, 0x00, 0x00, 0x75, 0xA8, 0x00, 0x02, 0x00, 0x00};
+    0x79, 0x02, 0x78, 0x2E, 0x90, 0x08, 0x02, 0xE0, 0xF7, 0x09, 0xA3, 0xD8, 0xFA, 0x90, 0x08, 0x00, 0xE0, 0xF8, 0xA3,
+    0xE0, 0xF9, 0x90, 0xC0, 0x20, 0xE0, 0x75, 0xA0, 0x00, 0x75, 0x81, 0x00, 0x75, 0xD0, 0x00, 0x75, 0xF0, 0x00, 0x75,
+    0x88, 0x00, 0x75, 0x82, 0x80, 0xE0, 0x74, 0x00, 0x90, 0x00, 0x00, 0x75, 0xA8, 0x00, 0x02, 0x00, 0x00};
 
 // MOV DPTR,#7F0CH; MOV R1,#02H; MOV R0,#0EH; MOVC A,@A+PC; loop: CLR A;
 // MOVC A,@A+DPTR; MOV @R1,A; INC R1; INC DPTR; DJNZ R0,loop; MOV DPTR,#7F0AH;
@@ -27,8 +26,15 @@ const std::array<uint8_t, ResumeLayoutB.Size - ResumeIRamBytes> ResumeRoutineB =
 
 bool IsContextRegister(uint8_t sfrAddress) {
   switch (sfrAddress | 0x80) {
-    case 0x81: case 0x82: case 0x83: case 0x88: case 0xA0:
-    case 0xA8: case 0xD0: case 0xE0: case 0xF0:
+    case 0x81:
+    case 0x82:
+    case 0x83:
+    case 0x88:
+    case 0xA0:
+    case 0xA8:
+    case 0xD0:
+    case 0xE0:
+    case 0xF0:
       return true;
     default:
       return false;
@@ -37,25 +43,44 @@ bool IsContextRegister(uint8_t sfrAddress) {
 
 int FixedPayloadLength(uint8_t cmd) {
   switch (cmd) {
-    case CmdReadState: return 3;
-    case CmdGo: return 0;
-    case CmdReadSfr: return 1;
-    case CmdWriteSfr: return 2;
-    case CmdReadXData: return 4;
-    case CmdReadCode: return 4;
-    case CmdReadIRam: return 2;
-    case CmdWriteIRam: return 3;
-    case CmdBreak: return 1;
-    case CmdPollStop: return 0;
-    case CmdInitStart: return 0;
-    case CmdLoadBlock: return static_cast<int>(ConfigBlockSize);
-    case CmdHold: return 1;
-    case CmdResetA: return 0;
-    case CmdResetB: return 0;
-    case CmdBreakpoint: return 3;
-    case CmdInitKey: return 1;
-    case CmdInitQuery: return 0;
-    default: return -1;
+    case CmdReadState:
+      return 3;
+    case CmdGo:
+      return 0;
+    case CmdReadSfr:
+      return 1;
+    case CmdWriteSfr:
+      return 2;
+    case CmdReadXData:
+      return 4;
+    case CmdReadCode:
+      return 4;
+    case CmdReadIRam:
+      return 2;
+    case CmdWriteIRam:
+      return 3;
+    case CmdBreak:
+      return 1;
+    case CmdPollStop:
+      return 0;
+    case CmdInitStart:
+      return 0;
+    case CmdLoadBlock:
+      return static_cast<int>(ConfigBlockSize);
+    case CmdHold:
+      return 1;
+    case CmdResetA:
+      return 0;
+    case CmdResetB:
+      return 0;
+    case CmdBreakpoint:
+      return 3;
+    case CmdInitKey:
+      return 1;
+    case CmdInitQuery:
+      return 0;
+    default:
+      return -1;
   }
 }
 

@@ -68,8 +68,8 @@ constexpr int ThirdBlockVariantsA = 4;
 // The stop record: reply to CmdReadState.
 constexpr uint16_t StopRecordSize = 60;
 namespace stop {
-constexpr int ACC = 0, IE = 1, PSW = 2, B = 3, TCON = 4, SP = 5, DPH = 6, DPL = 7, P2 = 8, CallVector = 9,
-              IRam = 10, PCH = 58, PCL = 59;
+constexpr int ACC = 0, IE = 1, PSW = 2, B = 3, TCON = 4, SP = 5, DPH = 6, DPL = 7, P2 = 8, CallVector = 9, IRam = 10,
+              PCH = 58, PCL = 59;
 constexpr int IRamBytes = 48;  // internal RAM 00H..2FH
 }  // namespace stop
 

@@ -5,7 +5,6 @@
 
 namespace wb51 {
 
-
 TCPU::TCPU() {
   std::memset(XData, 0, sizeof XData);
   std::memset(Code, 0, sizeof Code);
@@ -53,8 +52,7 @@ void TCPU::LoadDefaultRegisters() {
   for (const Row& r : rows) AddRegisterDef(r.name, r.isPair, r.visible, r.high, r.addr);
 }
 
-void TCPU::AddRegisterDef(const std::string& name, uint8_t isPair, uint8_t visible, uint8_t highAddr,
-                          uint8_t addr) {
+void TCPU::AddRegisterDef(const std::string& name, uint8_t isPair, uint8_t visible, uint8_t highAddr, uint8_t addr) {
   TRegisterDef def;
   def.Name = name.substr(0, TRegisterDef::MaxNameLength);
   def.IsPair = isPair;

@@ -14,10 +14,9 @@ namespace wb51 {
 
 // SFR addresses used by name throughout the program.
 namespace sfr {
-constexpr uint8_t P0 = 0x80, SP = 0x81, DPL = 0x82, DPH = 0x83, PCON = 0x87, TCON = 0x88, TMOD = 0x89,
-                  TL0 = 0x8A, TL1 = 0x8B, TH0 = 0x8C, TH1 = 0x8D, P1 = 0x90, SCON = 0x98, SBUF = 0x99,
-                  P2 = 0xA0, IE = 0xA8, P3 = 0xB0, IP = 0xB8, T2CON = 0xC8, PSW = 0xD0, ACC = 0xE0,
-                  B = 0xF0;
+constexpr uint8_t P0 = 0x80, SP = 0x81, DPL = 0x82, DPH = 0x83, PCON = 0x87, TCON = 0x88, TMOD = 0x89, TL0 = 0x8A,
+                  TL1 = 0x8B, TH0 = 0x8C, TH1 = 0x8D, P1 = 0x90, SCON = 0x98, SBUF = 0x99, P2 = 0xA0, IE = 0xA8,
+                  P3 = 0xB0, IP = 0xB8, T2CON = 0xC8, PSW = 0xD0, ACC = 0xE0, B = 0xF0;
 }  // namespace sfr
 
 // PSW bits.
@@ -27,10 +26,10 @@ constexpr uint8_t CY = 0x80, AC = 0x40, F0 = 0x20, RS1 = 0x10, RS0 = 0x08, OV = 
 
 // One named register of the register window; persisted by the settings store.
 struct TRegisterDef {
-  std::string Name;      // at most 9 characters
-  uint8_t IsPair = 0;    // 1: 16-bit register whose high byte is at HighAddr
+  std::string Name;    // at most 9 characters
+  uint8_t IsPair = 0;  // 1: 16-bit register whose high byte is at HighAddr
   uint8_t HighAddr = 0;
-  uint8_t Addr = 0;      // 80H..FFH SFR, below 80H internal RAM, below 20H a working register
+  uint8_t Addr = 0;  // 80H..FFH SFR, below 80H internal RAM, below 20H a working register
   uint8_t Visible = 0;
 
   static constexpr size_t MaxNameLength = 9;

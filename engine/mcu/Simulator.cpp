@@ -57,9 +57,7 @@ struct TMachine {
   }
 
   bool Carry() const { return sfr[SlotPSW] & psw::CY; }
-  void SetCarry(bool on) const {
-    sfr[SlotPSW] = static_cast<uint8_t>((sfr[SlotPSW] & ~psw::CY) | (on ? psw::CY : 0));
-  }
+  void SetCarry(bool on) const { sfr[SlotPSW] = static_cast<uint8_t>((sfr[SlotPSW] & ~psw::CY) | (on ? psw::CY : 0)); }
 
   // Bit addresses below 80H live in IRam 20H..2FH; the others in the SFR
   // whose address is the bit address with the low three bits cleared.
@@ -128,6 +126,8 @@ struct TMachine {
   WB51_ALWAYS_INLINE void Step(uint16_t& pc) const;
 };
 
+// The opcode cases stay laid out by hand, one case label per line.
+// clang-format off
 #define CASE_RI(base) \
   case (base):        \
   case (base) + 1
@@ -421,6 +421,7 @@ WB51_ALWAYS_INLINE void TMachine::Step(uint16_t& pc) const {
 #undef CASE_RI
 #undef CASE_RN
 #undef CASE_PAGE
+// clang-format on
 
 }  // namespace
 

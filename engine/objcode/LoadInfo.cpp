@@ -35,13 +35,13 @@ std::vector<std::string> LoadInfoLines(const TOmf& omf) {
   AddSymbols(out, omf.Symbols);
   for (const auto& module : omf.Modules) {
     out.push_back("  SubModule Name:" + module->Name);
-    out.push_back("  " + Format("Code Begin(%.4X), Code End(%.4X)", unsigned{module->CodeBegin},
-                                unsigned{module->CodeEnd}));
+    out.push_back("  " +
+                  Format("Code Begin(%.4X), Code End(%.4X)", unsigned{module->CodeBegin}, unsigned{module->CodeEnd}));
     AddSymbols(out, module->Symbols);
     for (const auto& func : module->Funcs) {
       out.push_back("  Func Name:" + func->Name);
-      out.push_back("  " + Format("Func Code Begin(%.4X), Code End(%.4X)", unsigned{func->CodeBegin},
-                                  unsigned{func->CodeEnd}));
+      out.push_back(
+          "  " + Format("Func Code Begin(%.4X), Code End(%.4X)", unsigned{func->CodeBegin}, unsigned{func->CodeEnd}));
       AddSymbols(out, func->Symbols);
       for (const auto& block : func->Blocks) {
         out.push_back("    Block Name:" + block->Name);
@@ -59,8 +59,7 @@ std::vector<std::string> LoadInfoLines(const TOmf& omf) {
       else if (module->Lines[static_cast<int>(i)] == -1)
         prefix = Format("  Addr(    )<-->Line(%4d)  ", line);
       else
-        prefix = Format("  Addr(%.4X)<-->Line(%4d)  ", static_cast<unsigned>(module->Lines[static_cast<int>(i)]),
-                        line);
+        prefix = Format("  Addr(%.4X)<-->Line(%4d)  ", static_cast<unsigned>(module->Lines[static_cast<int>(i)]), line);
       out.push_back("  " + prefix + module->SourceLines[i]);
     }
     out.emplace_back();

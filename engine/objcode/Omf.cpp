@@ -33,9 +33,8 @@ struct TTypeInfo {
   const char* Name;
   int Size;
 };
-constexpr TTypeInfo kTypes[] = {{"Label", 0}, {"Bit", 1},   {"Char", 1},  {"Byte", 1},
-                                {"Int", 2},   {"Word", 2},  {"Long", 4},  {"DWord", 4},
-                                {"Float", 4}, {"None", 0},  {"Label", 0}, {"Void*", 3}};
+constexpr TTypeInfo kTypes[] = {{"Label", 0}, {"Bit", 1},   {"Char", 1},  {"Byte", 1}, {"Int", 2},   {"Word", 2},
+                                {"Long", 4},  {"DWord", 4}, {"Float", 4}, {"None", 0}, {"Label", 0}, {"Void*", 3}};
 }  // namespace
 
 const char* TypeName(uint8_t type) { return type < std::size(kTypes) ? kTypes[type].Name : nullptr; }

@@ -71,7 +71,7 @@ class TDefBlockInfo {
   TDefBlockInfo(const TDefBlockInfo&) = delete;
   TDefBlockInfo& operator=(const TDefBlockInfo&) = delete;
 
-  std::string Name;            // procedure name; empty for do-blocks
+  std::string Name;  // procedure name; empty for do-blocks
   uint16_t CodeBegin = 0xFFFF;
   uint16_t CodeEnd = 0;
   TSymbolList Symbols;
@@ -135,8 +135,7 @@ struct TModuleFunc {
 // load at that point. what() is the user-facing message naming the file.
 class TFileError : public std::runtime_error {
  public:
-  TFileError(const std::string& message, std::string path)
-      : std::runtime_error(message), Path(std::move(path)) {}
+  TFileError(const std::string& message, std::string path) : std::runtime_error(message), Path(std::move(path)) {}
   std::string Path;
 };
 

@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mcu/Cpu.h"
 #include "objcode/FileBytes.h"
 #include "objcode/Omf.h"
-#include "mcu/Cpu.h"
 
 namespace wb51 {
 
@@ -156,8 +156,7 @@ class TOmfWalk {
         if (!func_) return;
         // Blocks is a flat list in begin order, indexed by depth.
         --depth_;
-        block_ = depth_ >= 0 && depth_ < static_cast<int>(func_->Blocks.size()) ? func_->Blocks[depth_].get()
-                                                                                 : nullptr;
+        block_ = depth_ >= 0 && depth_ < static_cast<int>(func_->Blocks.size()) ? func_->Blocks[depth_].get() : nullptr;
         break;
       case blkEndProc:
         func_ = nullptr;

@@ -5,9 +5,9 @@
 
 #include "common/HexText.h"
 #include "common/Host.h"
+#include "mcu/Cpu.h"
 #include "objcode/FileBytes.h"
 #include "objcode/Omf.h"
-#include "mcu/Cpu.h"
 
 namespace wb51 {
 
@@ -83,8 +83,7 @@ void TOmf::ReadHexText(const uint8_t* data, size_t size) {
     if (first > 0xFFFF) continue;
     uint32_t n = std::min<uint32_t>({count, static_cast<uint32_t>(present), 0x10000 - first});
     if (n == 0) continue;
-    for (uint32_t k = 0; k < n; ++k)
-      cpu.Code[first + k] = static_cast<uint8_t>(HexToInt(Field(line, 10 + 2 * k, 2)));
+    for (uint32_t k = 0; k < n; ++k) cpu.Code[first + k] = static_cast<uint8_t>(HexToInt(Field(line, 10 + 2 * k, 2)));
     Widen(static_cast<uint16_t>(first), static_cast<uint16_t>(first + n - 1));
     if (cpu.Writer) cpu.Writer->WriteCodeRange(static_cast<uint16_t>(first), static_cast<uint16_t>(n));
   }

@@ -50,12 +50,12 @@ void ParseListingLine(std::string s, std::vector<std::string>& sourceLines, TLon
     // Positions in the comments are 1-based; indexes are 0-based.
     if (s.size() < 28) return;
     if (!IsLineNumberField(s, 19)) return;  // positions 20-24
-    if (s[16] != '=') {                      // position 17
+    if (s[16] != '=') {                     // position 17
       std::string text = s.size() > 29 ? s.substr(29) : std::string();
       if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
       sourceLines.push_back(std::move(text));
-      bool hasAddress = std::all_of(s.begin(), s.begin() + 4, IsListingHexDigit) &&
-                        IsListingHexDigit(s[5]) && IsListingHexDigit(s[6]);
+      bool hasAddress = std::all_of(s.begin(), s.begin() + 4, IsListingHexDigit) && IsListingHexDigit(s[5]) &&
+                        IsListingHexDigit(s[6]);
       lines.Add(hasAddress ? static_cast<int32_t>(HexToInt(std::string_view(s).substr(0, 4))) : -1);
     }
     auto lf = s.find('\n');

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "project/AtomicFile.h"
 #include "common/GbkText.h"
 #include "common/PathNames.h"
-#include "project/TaggedRecords.h"
 #include "mcu/Cpu.h"
+#include "project/AtomicFile.h"
+#include "project/TaggedRecords.h"
 
 namespace wb51 {
 
@@ -17,11 +17,11 @@ namespace {
 
 // Offsets of the fixed block.
 namespace off {
-constexpr size_t Magic = 0, Emulator = 4, AsmRegisterBank = 10, CRegisterBank = 11, CMemoryModel = 12,
-                 COptimize = 13, RegisterWindow = 14, Memory1Window = 30, Memory2Window = 46, DebugWindow = 62,
-                 StackWindow = 78, VariableWindow = 94, MessageWindow = 110, ViewOpen = 126, MainWindow = 132,
-                 FontColor = 148, FontHeight = 152, FontName = 156, FontPitch = 189, FontSize = 190,
-                 FontStyle = 194, DelayTime = 195, CmdShow = 196, Reserved = 197;
+constexpr size_t Magic = 0, Emulator = 4, AsmRegisterBank = 10, CRegisterBank = 11, CMemoryModel = 12, COptimize = 13,
+                 RegisterWindow = 14, Memory1Window = 30, Memory2Window = 46, DebugWindow = 62, StackWindow = 78,
+                 VariableWindow = 94, MessageWindow = 110, ViewOpen = 126, MainWindow = 132, FontColor = 148,
+                 FontHeight = 152, FontName = 156, FontPitch = 189, FontSize = 190, FontStyle = 194, DelayTime = 195,
+                 CmdShow = 196, Reserved = 197;
 }
 constexpr size_t FontNameMax = 32;
 constexpr size_t RegisterDefSize = 14;
@@ -227,13 +227,27 @@ void TOption::Deserialize(const std::string& b) {
   TTaggedRecordReader reader(b, FixedBlockSize);
   while (auto rec = reader.Next()) {
     switch (rec->Tag) {
-      case optiontag::AsmOther: AsmOther = FileTextToUtf8(rec->Text); break;
-      case optiontag::COther: COther = FileTextToUtf8(rec->Text); break;
-      case optiontag::LinkOther: LinkOther = FileTextToUtf8(rec->Text); break;
-      case optiontag::LibName: LibNames.push_back(FileTextToUtf8(rec->Text)); break;
-      case optiontag::BinPath: BinPath = FileTextToUtf8(rec->Text); break;
-      case optiontag::IncPath: IncPath = FileTextToUtf8(rec->Text); break;
-      case optiontag::LibPath: LibPath = FileTextToUtf8(rec->Text); break;
+      case optiontag::AsmOther:
+        AsmOther = FileTextToUtf8(rec->Text);
+        break;
+      case optiontag::COther:
+        COther = FileTextToUtf8(rec->Text);
+        break;
+      case optiontag::LinkOther:
+        LinkOther = FileTextToUtf8(rec->Text);
+        break;
+      case optiontag::LibName:
+        LibNames.push_back(FileTextToUtf8(rec->Text));
+        break;
+      case optiontag::BinPath:
+        BinPath = FileTextToUtf8(rec->Text);
+        break;
+      case optiontag::IncPath:
+        IncPath = FileTextToUtf8(rec->Text);
+        break;
+      case optiontag::LibPath:
+        LibPath = FileTextToUtf8(rec->Text);
+        break;
       case optiontag::WorkingDir:
         WorkingDirectory = FileTextToUtf8(rec->Text);
         if (ApplyWorkingDirectory) {
@@ -250,7 +264,8 @@ void TOption::Deserialize(const std::string& b) {
           if (Previous) Previous->RegisterDefs.push_back(def);
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -63,7 +63,7 @@ class TOption {
   TCPU* Previous;
 
   // --- fixed block ---
-  TEmulatorSettings Emulator;  // CPU type, ROM, RAM, P3.6, P3.7, port choice
+  TEmulatorSettings Emulator;   // CPU type, ROM, RAM, P3.6, P3.7, port choice
   uint8_t AsmRegisterBank = 0;  // 0..3: "RB(0)".."RB(3)"
   uint8_t CRegisterBank = 0;    // 0..3
   uint8_t CMemoryModel = 0;     // 0 "SM", 1 "CP", 2 "LA"
@@ -78,8 +78,8 @@ class TOption {
   std::array<uint8_t, ViewFlagCount> ViewOpen{1, 0, 0, 1, 0, 0};  // open-at-exit flags by view kind
   TWindowPlacement MainWindow{0, 0, 640, 480};
   TEditorFont EditorFont;
-  uint8_t DelayTime = 1;  // seconds; kept for the option dialog, not used by the build
-  uint8_t CmdShow = 0;    // build console: 0 hidden, 1 normal, 2 minimised, 3 maximised
+  uint8_t DelayTime = 1;               // seconds; kept for the option dialog, not used by the build
+  uint8_t CmdShow = 0;                 // build console: 0 hidden, 1 normal, 2 minimised, 3 maximised
   std::array<uint8_t, 11> Reserved{};  // offsets 197..207, kept as read
 
   // --- tagged records ---

@@ -1,7 +1,7 @@
 #include "project/Project.h"
 
-#include "project/AtomicFile.h"
 #include "common/GbkText.h"
+#include "project/AtomicFile.h"
 #include "project/Option.h"
 #include "project/TaggedRecords.h"
 

@@ -1,7 +1,7 @@
 // The tool command lines of the build: assembler, compiler, linker and HEX
 // converter, as written into the batch file.
-#include "project/Option.h"
 #include "common/PathNames.h"
+#include "project/Option.h"
 
 namespace wb51 {
 

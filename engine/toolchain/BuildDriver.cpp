@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "common/GbkText.h"
-#include "project/Option.h"
-#include "toolchain/OutputParser.h"
-#include "common/PathNames.h"
-#include "project/Project.h"
 #include "common/Host.h"
+#include "common/PathNames.h"
+#include "project/Option.h"
+#include "project/Project.h"
+#include "toolchain/OutputParser.h"
 
 namespace wb51 {
 
@@ -61,7 +61,9 @@ std::vector<std::string> TBuildDriver::Sources() const {
 
 std::string TBuildDriver::OutputFile() const { return ResolveExtensionCase(ChangeExt(Target(), ".omf")); }
 
-bool TBuildDriver::SaveEditors(const std::string& source) { return Editors == nullptr || Editors->SaveIfModified(source); }
+bool TBuildDriver::SaveEditors(const std::string& source) {
+  return Editors == nullptr || Editors->SaveIfModified(source);
+}
 
 bool TBuildDriver::WriteSetLines(TBatchWriter& batch) {
   if (!batch.IsOpen()) return false;

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdio>
 
-#include "project/AtomicFile.h"
 #include "common/GbkText.h"
-#include "common/PathNames.h"
 #include "common/Host.h"
+#include "common/PathNames.h"
+#include "project/AtomicFile.h"
 
 namespace wb51 {
 
@@ -92,8 +92,8 @@ bool LinkResultIsClean(std::string_view line) {
 std::string TOutputParser::AssemblerDiagnostic(const std::string& source, const std::string& line, int n,
                                                bool* isError) {
   if (!DiagnosticKind(line, isError)) return {};
-  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE " + std::to_string(n) +
-         "), " + MessageText(line);
+  return source + (*isError ? buildtext::ErrorKind : buildtext::WarningKind) + "(LINE " + std::to_string(n) + "), " +
+         MessageText(line);
 }
 
 std::string TOutputParser::CompilerDiagnostic(const std::string& source, const std::string& line, bool* isError) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/Host.h"
+#include "mcu/Cpu.h"
 #include "objcode/LoadInfo.h"
 #include "objcode/Omf.h"
-#include "mcu/Cpu.h"
 
 namespace wb51::fuzz {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "project/Option.h"
 #include "project/Project.h"
-#include "ChildProcess.h"
 
 namespace {
 
@@ -111,8 +111,8 @@ TEST_F(Wb51BuildTest, AProjectWithTheSettingsOfTheCurrentDirectory) {
   Write(Dir / "work" / "A.ASM", "NOP\n");
   Write(Dir / "work" / "B.C", "\n");
   std::vector<std::string> listing = {"A51 MACRO ASSEMBLER  A"};
-  for (int n = 1; n <= 7; ++n) listing.push_back("0000 00            " + std::string(n < 10 ? "    " : "   ") +
-                                                 std::to_string(n) + "     NOP");
+  for (int n = 1; n <= 7; ++n)
+    listing.push_back("0000 00            " + std::string(n < 10 ? "    " : "   ") + std::to_string(n) + "     NOP");
   listing.push_back("*** ERROR #A9 IN 7 (A.ASM, LINE 7): SYNTAX ERROR");
   Write(Dir / "canned" / "A.LST", Crlf(listing));
   Write(Dir / "canned" / "B.LST", Crlf({"C51 COMPILER V6"}));

@@ -19,8 +19,8 @@ class Wb51CoreTest : public wb51::test::TScratchDirTest {
   fs::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     fs::path p = Dir / name;
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return p;
   }
 };
@@ -71,23 +71,22 @@ TEST_F(Wb51CoreTest, DisasmStopsAtTheTopOfMemory) {
 }
 
 TEST_F(Wb51CoreTest, RunPrintsTheFinalState) {
-  const fs::path bin = Write("dir with blanks/state prog.bin",
-                             {
-                                 0x90, 0x01, 0x23,  // 0000 MOV DPTR,#0123H
-                                 0x74, 0x5A,        // 0003 MOV A,#5AH
-                                 0xF0,              // 0005 MOVX @DPTR,A
-                                 0x75, 0x30, 0xAB,  // 0006 MOV 30H,#0ABH
-                                 0x7F, 0x11,        // 0009 MOV R7,#11H
-                                 0xD2, 0xD3,        // 000B SETB RS0
-                                 0x78, 0x22,        // 000D MOV R0,#22H  (bank 1)
-                                 0x80, 0xFE,        // 000F SJMP $
-                             });
+  const fs::path bin = Write("dir with blanks/state prog.bin", {
+                                                                   0x90, 0x01, 0x23,  // 0000 MOV DPTR,#0123H
+                                                                   0x74, 0x5A,        // 0003 MOV A,#5AH
+                                                                   0xF0,              // 0005 MOVX @DPTR,A
+                                                                   0x75, 0x30, 0xAB,  // 0006 MOV 30H,#0ABH
+                                                                   0x7F, 0x11,        // 0009 MOV R7,#11H
+                                                                   0xD2, 0xD3,        // 000B SETB RS0
+                                                                   0x78, 0x22,        // 000D MOV R0,#22H  (bank 1)
+                                                                   0x80, 0xFE,        // 000F SJMP $
+                                                               });
   TResult r = Wb51({"run", bin.string(), "--until", "000F", "--xdata", "0121:0125"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
   const std::string zeros = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
-  std::vector<std::string> expected = {"PC 000F", "A 5A", "B 00", "PSW 08", "SP 07", "DPTR 0123",
-                                       "R 22 00 00 00 00 00 00 00"};
+  std::vector<std::string> expected = {
+      "PC 000F", "A 5A", "B 00", "PSW 08", "SP 07", "DPTR 0123", "R 22 00 00 00 00 00 00 00"};
   const char* hex = "0123456789ABCDEF";
   for (int row = 0; row < 16; ++row) expected.push_back(std::string("IRAM ") + hex[row] + "0" + zeros);
   for (int row = 8; row < 16; ++row) expected.push_back(std::string("SFR ") + hex[row] + "0" + zeros);

@@ -31,10 +31,21 @@ TEST_F(Wb51ObjcodeTest, LinesOfSdccObject) {
   TResult r = Wb51({"lines", kSdcc + "prog.omf"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   std::vector<std::string> expected{
-      "MODULE prog NONE FFFF 0000",  "MODULE main NONE 0068 00B8",  "LINE 11 0068", "LINE 12 006C",
-      "LINE 13 00A1",                "LINE 15 00B3",                "LINE 16 00B6", "LINE 18 00B8",
-      "MODULE util NONE 00B9 00DB",  "LINE 5 00B9",                 "LINE 6 00C6",  "LINE 7 00CC",
-      "LINE 8 00CF",                 "LINE 10 00D7",                "LINE 11 00DB",
+      "MODULE prog NONE FFFF 0000",
+      "MODULE main NONE 0068 00B8",
+      "LINE 11 0068",
+      "LINE 12 006C",
+      "LINE 13 00A1",
+      "LINE 15 00B3",
+      "LINE 16 00B6",
+      "LINE 18 00B8",
+      "MODULE util NONE 00B9 00DB",
+      "LINE 5 00B9",
+      "LINE 6 00C6",
+      "LINE 7 00CC",
+      "LINE 8 00CF",
+      "LINE 10 00D7",
+      "LINE 11 00DB",
       "MODULE OTHER_SDCC_STUFF NONE 0000 00FC",
   };
   EXPECT_EQ(r.Lines(), expected);
@@ -77,7 +88,8 @@ TEST_F(Wb51ObjcodeTest, DisasmAndRunOnHexAndObject) {
   std::string hex = Write("prog.hex", ":0301000075F0A5E0\n:0201030080FE7E\n:00000001FF\n");
   TResult r = Wb51({"disasm", hex});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_EQ(r.Lines(), (std::vector<std::string>{"0100   75F0A5      MOV   0F0H, #0A5H", "0103   80FE        SJMP  0103H"}));
+  EXPECT_EQ(r.Lines(),
+            (std::vector<std::string>{"0100   75F0A5      MOV   0F0H, #0A5H", "0103   80FE        SJMP  0103H"}));
   r = Wb51({"run", hex, "--steps", "5"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_NE(r.Out.find("PC 0103\n"), std::string::npos) << r.Out;

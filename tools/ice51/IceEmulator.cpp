@@ -236,7 +236,9 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
         Event("run from " + Hex4(c.PC));
       }
       break;
-    case CmdReadSfr: Reply({c.Sfr(f[1])}); break;
+    case CmdReadSfr:
+      Reply({c.Sfr(f[1])});
+      break;
     case CmdWriteSfr:
       if (f[1] < 0x80) Event("error: SFR write below 80H");
       c.Sfr(f[1]) = f[2];
@@ -259,7 +261,9 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       Ack();
       break;
     }
-    case CmdReadIRam: Reply({c.IRam[f[2]]}); break;
+    case CmdReadIRam:
+      Reply({c.IRam[f[2]]});
+      break;
     case CmdWriteIRam:
       if (f[2] < FirstTransferredIRam) Event("error: internal RAM write below 30H");
       c.IRam[f[2]] = f[3];
@@ -269,7 +273,9 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       Ack();
       if (f[1] == 1 && running_) Stop("break");
       break;
-    case CmdPollStop: Reply({static_cast<uint8_t>(running_ ? 1 : 0)}); break;
+    case CmdPollStop:
+      Reply({static_cast<uint8_t>(running_ ? 1 : 0)});
+      break;
     case CmdPing:
       if (f.size() == 2) {
         Reply({static_cast<uint8_t>(faults_.BadPing ? 'x' : PingAnswer0), PingAnswer1, 0x00}, true);
@@ -278,7 +284,9 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
         Reply({PingAnswer0, PingAnswer1, 0x00});
       }
       break;
-    case CmdInitQuery: Reply({'I', 'C', 'E'}); break;
+    case CmdInitQuery:
+      Reply({'I', 'C', 'E'});
+      break;
     case CmdInitKey:
       if (f[1] != InitKey) Event("error: initialisation key");
       Ack();
@@ -295,13 +303,17 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       LoadWords(&f[3], word(1));
       Ack();
       break;
-    case CmdHold: Ack(); break;
+    case CmdHold:
+      Ack();
+      break;
     case CmdResetA:
       ResetCpu();
       Event("reset");
       Ack();
       break;
-    case CmdResetB: Ack(); break;
+    case CmdResetB:
+      Ack();
+      break;
     case CmdBreakpoint: {
       const uint16_t a = word(1);
       if (f[3] == BreakpointSet)
@@ -314,7 +326,9 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       Ack();
       break;
     }
-    default: Event("error: unhandled command " + std::to_string(f[0])); break;
+    default:
+      Event("error: unhandled command " + std::to_string(f[0]));
+      break;
   }
 }
 

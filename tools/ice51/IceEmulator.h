@@ -22,10 +22,10 @@
 namespace wb51::ice {
 
 struct TFaults {
-  long DropReply = 0;    // 0: none
-  long ShortReply = 0;   // 0: none
-  bool BadPing = false;  // answer resynchronisation pings with a wrong first byte
-  long SilentAfter = -1; // -1: never; else answer nothing after this many replies
+  long DropReply = 0;      // 0: none
+  long ShortReply = 0;     // 0: none
+  bool BadPing = false;    // answer resynchronisation pings with a wrong first byte
+  long SilentAfter = -1;   // -1: never; else answer nothing after this many replies
   uint8_t CallVector = 0;  // reported in every stop record (0: none)
 };
 

@@ -49,8 +49,7 @@ bool ParseAddressRange(const std::string& text, uint16_t& from, uint16_t& to) {
   return true;
 }
 
-bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::string>& known,
-                  std::string& error) {
+bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string& error) {
   Positional_.clear();
   Options_.clear();
   for (size_t k = 0; k < args.size(); ++k) {
@@ -96,8 +95,8 @@ namespace {
 // Converts an option's text with `parse`; an absent option leaves `value`
 // empty and succeeds. The message names the option and the form expected.
 template <typename T, typename Parse>
-bool ConvertOption(const std::optional<std::string>& text, const std::string& name, Parse parse,
-                   const char* what, const char* expected, std::optional<T>& value, std::string& error) {
+bool ConvertOption(const std::optional<std::string>& text, const std::string& name, Parse parse, const char* what,
+                   const char* expected, std::optional<T>& value, std::string& error) {
   value.reset();
   if (!text) return true;
   T v{};
@@ -112,8 +111,7 @@ bool ConvertOption(const std::optional<std::string>& text, const std::string& na
 }  // namespace
 
 bool TArgs::Address(const std::string& name, std::optional<uint16_t>& value, std::string& error) const {
-  return ConvertOption(Option(name), name, ParseAddress, "address", "hexadecimal 0000 to FFFF expected", value,
-                       error);
+  return ConvertOption(Option(name), name, ParseAddress, "address", "hexadecimal 0000 to FFFF expected", value, error);
 }
 
 bool TArgs::Count(const std::string& name, std::optional<uint64_t>& value, std::string& error) const {
@@ -125,8 +123,7 @@ bool TArgs::AddressRange(const std::string& name, std::optional<std::pair<uint16
   auto parse = [](const std::string& text, std::pair<uint16_t, uint16_t>& range) {
     return ParseAddressRange(text, range.first, range.second);
   };
-  return ConvertOption(Option(name), name, parse, "range", "FROM:TO, hexadecimal, FROM not above TO", value,
-                       error);
+  return ConvertOption(Option(name), name, parse, "range", "FROM:TO, hexadecimal, FROM not above TO", value, error);
 }
 
 }  // namespace wb51::cli

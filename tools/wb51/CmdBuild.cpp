@@ -7,13 +7,13 @@
 
 #include "Args.h"
 #include "Command.h"
+#include "common/Host.h"
+#include "common/PathNames.h"
+#include "project/Option.h"
+#include "project/Project.h"
 #include "toolchain/BatchRunner.h"
 #include "toolchain/BuildDriver.h"
 #include "toolchain/BuildMessageList.h"
-#include "project/Option.h"
-#include "common/PathNames.h"
-#include "project/Project.h"
-#include "common/Host.h"
 
 namespace wb51::cli {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/PathNames.h"
 #include "common/HexText.h"
 #include "common/Host.h"
+#include "common/PathNames.h"
 #include "objcode/Omf.h"
 
 namespace wb51::cli {
@@ -54,8 +54,8 @@ bool ReadFile(const std::string& path, size_t limit, std::vector<uint8_t>& data,
 bool LoadProgramFile(const std::string& path, bool hex, TCPU& cpu, TLoadedRange& range, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "cannot open '" + path + "': " +
-            (std::filesystem::is_directory(path, ec) ? "it is a directory" : "no such file");
+    error = "cannot open '" + path +
+            "': " + (std::filesystem::is_directory(path, ec) ? "it is a directory" : "no such file");
     return false;
   }
   TConsoleHost host;

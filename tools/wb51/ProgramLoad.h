@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Host.h"
-#include "objcode/Omf.h"
 #include "mcu/Cpu.h"
+#include "objcode/Omf.h"
 
 namespace wb51::cli {
 

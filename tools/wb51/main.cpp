@@ -24,8 +24,7 @@ static void PrintHelp(FILE* out) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" ||
-      std::string(argv[1]) == "help") {
+  if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help") {
     PrintHelp(argc < 2 ? stderr : stdout);
     return argc < 2 ? ExitUsage : ExitOk;
   }

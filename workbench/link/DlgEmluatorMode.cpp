@@ -39,9 +39,11 @@ TDlgEmluatorMode::TDlgEmluatorMode(QWidget* parent) : QDialog(parent) {
   auto* cpuLabel = new QLabel(QStringLiteral("&CPU:"), this);
   cpuLabel->setBuddy(LBEmlutorCPU);
 
-  RGEmlutorRAM = new TRadioGroup(QStringLiteral("R&AM"), {QStringLiteral("用户 RAM"), QStringLiteral("系统 RAM")}, this);
+  RGEmlutorRAM =
+      new TRadioGroup(QStringLiteral("R&AM"), {QStringLiteral("用户 RAM"), QStringLiteral("系统 RAM")}, this);
   RGEmlutorRAM->setObjectName(QStringLiteral("RGEmlutorRAM"));
-  RGEmlutorROM = new TRadioGroup(QStringLiteral("R&OM"), {QStringLiteral("用户 ROM"), QStringLiteral("系统 ROM")}, this);
+  RGEmlutorROM =
+      new TRadioGroup(QStringLiteral("R&OM"), {QStringLiteral("用户 ROM"), QStringLiteral("系统 ROM")}, this);
   RGEmlutorROM->setObjectName(QStringLiteral("RGEmlutorROM"));
 
   GBReadWrite = new QGroupBox(QStringLiteral("读写控制"), this);

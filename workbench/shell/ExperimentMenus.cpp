@@ -15,7 +15,8 @@ void FillExperimentMenu(QMenu* menu, std::span<const TExperiment> table, TExperi
     // One handler per table: the tag picks the row.
     QObject::connect(a, &QAction::triggered, menu, [a, table, onChosen] {
       const int row = a->data().toInt();
-      if (row >= 0 && static_cast<size_t>(row) < table.size() && onChosen) onChosen(table[static_cast<size_t>(row)].Entry);
+      if (row >= 0 && static_cast<size_t>(row) < table.size() && onChosen)
+        onChosen(table[static_cast<size_t>(row)].Entry);
     });
   }
 }

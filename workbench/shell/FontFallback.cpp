@@ -8,9 +8,9 @@ namespace wb51 {
 
 void InstallFontFallbacks() {
   const QStringList installed = QFontDatabase::families();
-  static const char* const kCjkFonts[] = {"SimSun",           "NSimSun",        "WenQuanYi Micro Hei",
-                                          "WenQuanYi Micro Hei Mono", "Noto Sans CJK SC", "Noto Serif CJK SC",
-                                          "AR PL UMing CN",   "Droid Sans Fallback"};
+  static const char* const kCjkFonts[] = {
+      "SimSun",           "NSimSun",           "WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono",
+      "Noto Sans CJK SC", "Noto Serif CJK SC", "AR PL UMing CN",      "Droid Sans Fallback"};
   QStringList available;
   for (const char* name : kCjkFonts)
     if (installed.contains(QString::fromUtf8(name), Qt::CaseInsensitive)) available << QString::fromUtf8(name);

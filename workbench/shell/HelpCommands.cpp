@@ -26,9 +26,7 @@ bool OpenLocalFile(const QString& path) {
 
 }  // namespace
 
-void SetUrlOpener(TUrlOpener opener) {
-  Opener() = opener ? std::move(opener) : TUrlOpener(DesktopOpen);
-}
+void SetUrlOpener(TUrlOpener opener) { Opener() = opener ? std::move(opener) : TUrlOpener(DesktopOpen); }
 
 QString HelpFilePath(const QString& startDir) {
   return QDir::toNativeSeparators(QDir(startDir).filePath(QString::fromLatin1(kHelpFileName)));

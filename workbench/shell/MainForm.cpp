@@ -3,11 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,16 +22,15 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "project/Option.h"
-#include "project/Project.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
-#include "views/DlgInputNum.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
 #include "platform/QtSerialDevice.h"
+#include "project/Option.h"
+#include "project/Project.h"
 #include "shell/DesktopFiles.h"
 #include "shell/ExperimentMenus.h"
 #include "shell/HelpCommands.h"
@@ -39,9 +38,10 @@
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
 #include "shell/ViewPlaceholders.h"
-#include "views/WinDebug.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
+#include "views/DlgInputNum.h"
+#include "views/WinDebug.h"
 
 namespace wb51 {
 
@@ -121,9 +121,8 @@ TMainForm::TMainForm(const TOptions& options) {
   const TWindowPlacement& place = Options->MainWindow;
   const QRect corner(place.Left, place.Top, 64, 32);
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
-        return screen->availableGeometry().intersects(corner);
-      }))
+  if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(),
+                                       [&](QScreen* screen) { return screen->availableGeometry().intersects(corner); }))
     move(place.Left, place.Top);
   resize(std::max(place.Width, 200), std::max(place.Height, 150));
 
@@ -416,7 +415,8 @@ void TMainForm::ChildDestroyed(TMdiChild* child) {
 }
 
 void TMainForm::PostReopenRegisterWindow() {
-  QMetaObject::invokeMethod(this, [this] { ShowView(ViewRegist); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { ShowView(ViewRegist); }, Qt::QueuedConnection);
 }
 
 QList<TMdiChild*> TMainForm::ChildWindows() const {
@@ -493,8 +493,7 @@ void TMainForm::MergeChildMenus() {
   // their place. Child menus go in by group number after the frame menus of
   // the same or a lower group.
   for (const TMenuGroup& m : FrameMenuList) {
-    const bool replaced =
-        std::any_of(own.begin(), own.end(), [&](const TMenuGroup& c) { return c.Group == m.Group; });
+    const bool replaced = std::any_of(own.begin(), own.end(), [&](const TMenuGroup& c) { return c.Group == m.Group; });
     if (!replaced) merged << m;
   }
   for (const TMenuGroup& c : own) {

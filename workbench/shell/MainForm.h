@@ -21,8 +21,8 @@
 
 #include "common/Host.h"
 #include "common/LongIntList.h"
-#include "shell/MdiChild.h"
 #include "mcu/Cpu.h"
+#include "shell/MdiChild.h"
 
 class QAction;
 class QLabel;

@@ -96,13 +96,13 @@ const TActionRow kActions[] = {
 const char* const kHidden[] = {"ACompileLoadFileInfo", "AViewStack", "AHelpFile"};
 
 // Check items.
-const char* const kCheckable[] = {"ADebugUseInterrupt", "AViewRegist", "AViewMemory1", "AViewMemory2",
-                                  "AViewDebug",         "AViewVariable", "AViewStack",  "AViewCLMsg"};
+const char* const kCheckable[] = {"ADebugUseInterrupt", "AViewRegist",   "AViewMemory1", "AViewMemory2",
+                                  "AViewDebug",         "AViewVariable", "AViewStack",   "AViewCLMsg"};
 
 }  // namespace
 
 const char* TMainForm::ViewActionName(int kind) {
-  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1", "AViewMemory2", "AViewDebug",
+  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1",  "AViewMemory2", "AViewDebug",
                                                       "AViewStack",  "AViewVariable", "AViewCLMsg"};
   return kind >= 0 && kind < ViewCount ? kViewActions[kind] : nullptr;
 }
@@ -151,7 +151,7 @@ void TMainForm::ConnectHandlers() {
     dialog.setDefaultSuffix(QStringLiteral("asm"));
     dialog.setNameFilters({QStringLiteral("*.ASM"), QStringLiteral("*.C"), QStringLiteral("*.*")});
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                  : QString();
+                                                                                   : QString();
   };
   on("AFileClose", [this] {
     if (QMdiSubWindow* frame = Area->currentSubWindow()) frame->close();
@@ -230,8 +230,8 @@ void TMainForm::CreateMenus() {
   };
 
   MenuFile = menu("文件(&F)", "MenuFile", 0);
-  add(MenuFile, {"AFileNew", "AFileOpen", "AFileClose", "-", "AFileOutList", "AFileSaveROM", "AFileSaveRAM", "-",
-                 "AFileExit"});
+  add(MenuFile,
+      {"AFileNew", "AFileOpen", "AFileClose", "-", "AFileOutList", "AFileSaveROM", "AFileSaveRAM", "-", "AFileExit"});
   RecentMenu = new TRecentFilesMenu(*Recent, this);
   RecentMenu->Attach(MenuFile);
   connect(RecentMenu, &TRecentFilesMenu::SourceChosen, this, [this](const QString& path) { OpenSourceFile(path); });
@@ -243,14 +243,31 @@ void TMainForm::CreateMenus() {
                 "ACompileOption", "ACompileLoadFileInfo"});
 
   MenuDebug = menu("调试(&D)", "MenuDebug", 5);
-  add(MenuDebug, {"ADebugRun", "ADebugRunToAddress", "ADebugRunToCursor", "ADebugStep", "ADebugStepOver",
-                  "ADebugAutoStep", "ADebugAutoStepOver", "-", "ADebugAddValue", "-", "ADebugSetClearBreakPoint",
-                  "ADebugBrowseBreakPoint", "ADebugClearAllBreakPoint", "-", "ADebugReset", "ADebugResetRun", "-",
-                  "ADebugStop", "ADebugHalt", "ADebugSetPC", "ADebugSetCurPC", "-"});
+  add(MenuDebug, {"ADebugRun",
+                  "ADebugRunToAddress",
+                  "ADebugRunToCursor",
+                  "ADebugStep",
+                  "ADebugStepOver",
+                  "ADebugAutoStep",
+                  "ADebugAutoStepOver",
+                  "-",
+                  "ADebugAddValue",
+                  "-",
+                  "ADebugSetClearBreakPoint",
+                  "ADebugBrowseBreakPoint",
+                  "ADebugClearAllBreakPoint",
+                  "-",
+                  "ADebugReset",
+                  "ADebugResetRun",
+                  "-",
+                  "ADebugStop",
+                  "ADebugHalt",
+                  "ADebugSetPC",
+                  "ADebugSetCurPC",
+                  "-"});
   // The two experiment submenus and the separator after them stay hidden
   // in the frame's Debug menu; the debug window's pop-up shows its own pair.
-  const TExperimentMenus experiments =
-      AddExperimentSubmenus(MenuDebug, this, [this](uint16_t entry) { SetPC(entry); });
+  const TExperimentMenus experiments = AddExperimentSubmenus(MenuDebug, this, [this](uint16_t entry) { SetPC(entry); });
   experiments.Software->menuAction()->setVisible(false);
   experiments.Hardware->menuAction()->setVisible(false);
   MenuDebug->addSeparator()->setVisible(false);
@@ -263,8 +280,7 @@ void TMainForm::CreateMenus() {
   add(option, {"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect"});
 
   QMenu* view = menu("视图(&V)", "MenuView", 5);
-  add(view, {"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable", "AViewStack",
-             "AViewCLMsg"});
+  add(view, {"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable", "AViewStack", "AViewCLMsg"});
 
   MenuWindow = menu("窗口(&W)", "MenuWindow", 5);
   add(MenuWindow, {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "-", "AWindowPrevious", "AWindowNext", "-",
@@ -305,8 +321,8 @@ void TMainForm::CreateToolBar() {
   connect(BrowseButton, &QToolButton::clicked, Action(QStringLiteral("ACompileBrowseModule")), &QAction::trigger);
   MainToolBar->addWidget(BrowseButton);
   add({"-", "ADebugRun", "ADebugStep", "ADebugStepOver", "ADebugSetClearBreakPoint", "ADebugRunToCursor",
-       "ADebugResetRun", "ADebugStop", "ADebugReset", "-", "AOptionReConnect", "-", "AWindowCascad",
-       "AWindowTitleH", "AWindowTitleV", "-", "AFileExit", "-"});
+       "ADebugResetRun", "ADebugStop", "ADebugReset", "-", "AOptionReConnect", "-", "AWindowCascad", "AWindowTitleH",
+       "AWindowTitleV", "-", "AFileExit", "-"});
   Gauge = new QProgressBar(MainToolBar);
   Gauge->setObjectName(QStringLiteral("GaugeCompile"));
   Gauge->setFixedWidth(89);

@@ -7,22 +7,22 @@
 // (offline run loop, emulator wait, automatic stepping) the event loop runs
 // re-entrantly: Stop and Halt end the wait, and closing the workbench is
 // deferred until the outermost command has returned.
-#include <QDir>
-#include <QFileInfo>
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
-#include "project/Option.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
-#include "objcode/Omf.h"
-#include "shell/MainForm.h"
 #include "mcu/ExecutionControl.h"
+#include "objcode/Omf.h"
+#include "project/Option.h"
+#include "shell/MainForm.h"
 #include "views/DlgInputNum.h"
 #include "views/WinDebug.h"
 
@@ -106,7 +106,8 @@ int TMainForm::DebugCaretAddress() const {
 
 bool TMainForm::LineBreakpointMode() const {
   TWinDebug* debug = DebugWindow();
-  return debug && debug->ViewMode() == TDebugViewModel::ModeSource && Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
+  return debug && debug->ViewMode() == TDebugViewModel::ModeSource &&
+         Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
 }
 
 bool TMainForm::ExecutionInProgress() const { return ExecutionDepth > 0; }

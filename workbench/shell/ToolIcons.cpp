@@ -167,9 +167,17 @@ const std::map<QString, TDraw>& Painters() {
          p.drawLine(QPointF(14.5, 8), QPointF(16, 8));
        }},
       {"AWindowCascad",
-       [](QPainter& p) { Windows(p, {QRectF(1.5, 1.5, 9, 7), QRectF(3.5, 4.5, 9, 7), QRectF(5.5, 7.5, 9, 7)}); }},
-      {"AWindowTitleH", [](QPainter& p) { Windows(p, {QRectF(1.5, 1.5, 13, 6), QRectF(1.5, 8.5, 13, 6)}); }},
-      {"AWindowTitleV", [](QPainter& p) { Windows(p, {QRectF(1.5, 1.5, 6, 13), QRectF(8.5, 1.5, 6, 13)}); }},
+       [](QPainter& p) {
+         Windows(p, {QRectF(1.5, 1.5, 9, 7), QRectF(3.5, 4.5, 9, 7), QRectF(5.5, 7.5, 9, 7)});
+       }},
+      {"AWindowTitleH",
+       [](QPainter& p) {
+         Windows(p, {QRectF(1.5, 1.5, 13, 6), QRectF(1.5, 8.5, 13, 6)});
+       }},
+      {"AWindowTitleV",
+       [](QPainter& p) {
+         Windows(p, {QRectF(1.5, 1.5, 6, 13), QRectF(8.5, 1.5, 6, 13)});
+       }},
       {"AFileExit",
        [](QPainter& p) {
          p.setPen(QPen(kInk, 1));

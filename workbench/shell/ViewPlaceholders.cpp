@@ -20,7 +20,8 @@ const char* const kSpaceCaptions[] = {"程序存储区", "数据存储区", "CPU
 const char* const kSpaceActions[] = {"程序存储区(&O)", "数据存储区(&A)", "CPU内部存储区(&I)", "特殊寄存器区(&R)"};
 }  // namespace
 
-TWinMemory::TWinMemory(TMainForm& main, int number) : TMdiChild(main, number == 2 ? 2 : 1), MemoryNumber(number == 2 ? 2 : 1) {
+TWinMemory::TWinMemory(TMainForm& main, int number)
+    : TMdiChild(main, number == 2 ? 2 : 1), MemoryNumber(number == 2 ? 2 : 1) {
   setObjectName(QStringLiteral("WinMemory%1").arg(MemoryNumber));
   EditMenu = new QMenu(QStringLiteral("编辑(&E)"), this);
   auto* group = new QActionGroup(EditMenu);

@@ -64,9 +64,12 @@ TWinSourceFile::TWinSourceFile(TMainForm& main) : TMdiChild(main, -1) {
   QAction* undo = MenuEdit->addAction(QStringLiteral("取消操作(&U)"), Edit, &QPlainTextEdit::undo);
   undo->setObjectName(QStringLiteral("AEditUndo"));
   MenuEdit->addSeparator();
-  MenuEdit->addAction(QStringLiteral("剪切(&T)"), Edit, &QPlainTextEdit::cut)->setObjectName(QStringLiteral("AEditCut"));
-  MenuEdit->addAction(QStringLiteral("复制(&C)"), Edit, &QPlainTextEdit::copy)->setObjectName(QStringLiteral("AEditCopy"));
-  MenuEdit->addAction(QStringLiteral("粘贴(&P)"), Edit, &QPlainTextEdit::paste)->setObjectName(QStringLiteral("AEditPast"));
+  MenuEdit->addAction(QStringLiteral("剪切(&T)"), Edit, &QPlainTextEdit::cut)
+      ->setObjectName(QStringLiteral("AEditCut"));
+  MenuEdit->addAction(QStringLiteral("复制(&C)"), Edit, &QPlainTextEdit::copy)
+      ->setObjectName(QStringLiteral("AEditCopy"));
+  MenuEdit->addAction(QStringLiteral("粘贴(&P)"), Edit, &QPlainTextEdit::paste)
+      ->setObjectName(QStringLiteral("AEditPast"));
 
   connect(Edit, &QPlainTextEdit::cursorPositionChanged, this, &TWinSourceFile::ShowStatus);
   connect(Edit->document(), &QTextDocument::modificationChanged, this, &TWinSourceFile::ShowStatus);

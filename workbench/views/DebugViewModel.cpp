@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "common/GbkText.h"
-#include "objcode/Omf.h"
 #include "mcu/Cpu.h"
 #include "mcu/Disassembler.h"
+#include "objcode/Omf.h"
 
 namespace wb51 {
 

@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <charconv>
 #include <string>

@@ -18,10 +18,10 @@
 #include <utility>
 
 #include "link/Port.h"
+#include "mcu/Cpu.h"
 #include "objcode/Omf.h"
 #include "shell/ExperimentMenus.h"
 #include "shell/MainForm.h"
-#include "mcu/Cpu.h"
 
 namespace wb51 {
 
@@ -111,12 +111,12 @@ QPixmap TWinDebug::BreakpointBitmap() {
   QPainter p(&pixmap);
   p.setPen(QPen(QColor(0xC0, 0, 0), 1));
   p.setBrush(Qt::NoBrush);
-  p.drawRect(5, 5, 7, 5);                         // palm
+  p.drawRect(5, 5, 7, 5);                              // palm
   for (int x : {5, 7, 9, 11}) p.drawLine(x, 1, x, 5);  // fingers
   p.drawLine(6, 1, 6, 1);
   p.drawLine(8, 0, 8, 0);
   p.drawLine(10, 1, 10, 1);
-  p.drawLine(2, 5, 4, 7);                         // thumb
+  p.drawLine(2, 5, 4, 7);  // thumb
   p.drawLine(2, 5, 3, 4);
   return pixmap;
 }
@@ -284,12 +284,12 @@ void TWinDebug::CreatePopup() {
   Popup->addSeparator();
   Popup->addActions({ASetShowAddr, AShowFromPC});
   Popup->addSeparator();
-  for (const char* name : {"ADebugStep", "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint",
-                           "ADebugReset", "ADebugSetPC"})
+  for (const char* name :
+       {"ADebugStep", "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset", "ADebugSetPC"})
     main(name);
   Popup->addSeparator();
-  const TExperimentMenus experiments = AddExperimentSubmenus(
-      Popup, Popup, [main = &Main](uint16_t entry) { main->SetPC(entry); });
+  const TExperimentMenus experiments =
+      AddExperimentSubmenus(Popup, Popup, [main = &Main](uint16_t entry) { main->SetPC(entry); });
   experiments.Software->setObjectName(QStringLiteral("SetPCSoftTest"));
   experiments.Hardware->setObjectName(QStringLiteral("SetPCHardTest"));
   Popup->addSeparator();
@@ -495,8 +495,9 @@ void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos
 
 void TWinDebug::KeyPressed(QKeyEvent* event) {
   static const std::pair<int, TDebugKey> kViewKeys[] = {
-      {Qt::Key_Home, TDebugKey::Home}, {Qt::Key_End, TDebugKey::End},       {Qt::Key_Left, TDebugKey::Left},
-      {Qt::Key_Right, TDebugKey::Right}, {Qt::Key_Up, TDebugKey::Up},       {Qt::Key_Down, TDebugKey::Down},
+      {Qt::Key_Home, TDebugKey::Home},     {Qt::Key_End, TDebugKey::End},
+      {Qt::Key_Left, TDebugKey::Left},     {Qt::Key_Right, TDebugKey::Right},
+      {Qt::Key_Up, TDebugKey::Up},         {Qt::Key_Down, TDebugKey::Down},
       {Qt::Key_PageUp, TDebugKey::PageUp}, {Qt::Key_PageDown, TDebugKey::PageDown}};
   const auto viewKey = std::find_if(std::begin(kViewKeys), std::end(kViewKeys),
                                     [&](const auto& entry) { return entry.first == event->key(); });

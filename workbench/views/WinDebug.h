@@ -10,9 +10,9 @@
 // The view logic lives in TDebugViewModel; this class paints it and routes
 // keys, mouse and scroll bars to it.
 #include <QPixmap>
-#include <array>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 

@@ -20,12 +20,21 @@ using Bytes = std::vector<uint8_t>;
 inline size_t ReplyLength(const Bytes& frame) {
   using namespace proto;
   switch (frame.at(0)) {
-    case CmdReadState: return StopRecordSize;
-    case CmdReadSfr: case CmdReadIRam: case CmdPollStop: return 1;
-    case CmdReadXData: case CmdReadCode: return size_t(frame.at(3)) << 8 | frame.at(4);
-    case CmdPing: return PingReplySize;
-    case CmdInitQuery: return InitQueryReplySize;
-    default: return 1;  // ack
+    case CmdReadState:
+      return StopRecordSize;
+    case CmdReadSfr:
+    case CmdReadIRam:
+    case CmdPollStop:
+      return 1;
+    case CmdReadXData:
+    case CmdReadCode:
+      return size_t(frame.at(3)) << 8 | frame.at(4);
+    case CmdPing:
+      return PingReplySize;
+    case CmdInitQuery:
+      return InitQueryReplySize;
+    default:
+      return 1;  // ack
   }
 }
 
@@ -50,18 +59,25 @@ class TFakeSerial : public ISerialDevice {
   Bytes DefaultReply(const Bytes& f) const {
     using namespace proto;
     switch (f.at(0)) {
-      case CmdReadState: return StopRecord;
-      case CmdPollStop: return {PollAnswer};
-      case CmdPing: return {PingAnswer0, PingAnswer1, 0x00};
-      case CmdReadXData: case CmdReadCode: {
+      case CmdReadState:
+        return StopRecord;
+      case CmdPollStop:
+        return {PollAnswer};
+      case CmdPing:
+        return {PingAnswer0, PingAnswer1, 0x00};
+      case CmdReadXData:
+      case CmdReadCode: {
         const size_t a = size_t(f.at(1)) << 8 | f.at(2);
         Bytes r(ReplyLength(f));
         for (size_t i = 0; i < r.size(); ++i) r[i] = Fill(a + i);
         return r;
       }
-      case CmdReadSfr: return {Fill(f.at(1))};
-      case CmdReadIRam: return {Fill(f.at(2))};
-      default: return Bytes(ReplyLength(f), 0x55);
+      case CmdReadSfr:
+        return {Fill(f.at(1))};
+      case CmdReadIRam:
+        return {Fill(f.at(2))};
+      default:
+        return Bytes(ReplyLength(f), 0x55);
     }
   }
 

@@ -388,9 +388,8 @@ TEST_F(PortTest, ResetWithFullInitialisation) {
     dev.Frames.clear();
     host.Gauge.clear();
     port->ResetTarget();
-    const Bytes expected = {CmdPing,      CmdInitQuery, CmdInitKey, CmdInitStart, CmdHold,
-                            CmdLoadBlock, CmdLoadWords, CmdLoadBlock, CmdHold,     CmdResetA,
-                            CmdBreak,     CmdHold,      CmdResetB,  CmdReadSfr};
+    const Bytes expected = {CmdPing,      CmdInitQuery, CmdInitKey, CmdInitStart, CmdHold, CmdLoadBlock, CmdLoadWords,
+                            CmdLoadBlock, CmdHold,      CmdResetA,  CmdBreak,     CmdHold, CmdResetB,    CmdReadSfr};
     ASSERT_EQ(dev.Commands(), expected);
     EXPECT_EQ(dev.Frames[0], (Bytes{CmdPing, 0x00, 0x6F}));
     EXPECT_EQ(dev.Frames[2], (Bytes{CmdInitKey, 0xAA}));

@@ -15,8 +15,8 @@ TEST_F(PortTest, OpenPortNamesAndFailures) {
     const char* name;
     bool opens;
   };
-  for (Case c : {Case{0, "COM1", true}, Case{2, "COM3", true}, Case{3, "COM4", true}, Case{4, "", false},
-                 Case{5, "", false}}) {
+  for (Case c :
+       {Case{0, "COM1", true}, Case{2, "COM3", true}, Case{3, "COM4", true}, Case{4, "", false}, Case{5, "", false}}) {
     SCOPED_TRACE(int(c.choice));
     settings.PortChoice = c.choice;
     host.Messages.clear();
@@ -76,12 +76,9 @@ TEST_F(PortTest, ShortReplyResynchronises) {
     bool stillOpen;
   };
   const Case cases[] = {
-      {{0x74, 0x8B, 0x00}, true, TPort::ReplyOk, true},
-      {{0x74, 0x8B, 0xEE}, false, TPort::ReplyOk, true},
-      {{0x75, 0x8B, 0x00}, true, TPort::ReplyLinkLost, true},
-      {{0x74, 0x8C, 0x00}, false, TPort::ReplyLinkLost, false},
-      {{0x74, 0x8B}, false, TPort::ReplyLinkLost, false},
-      {{}, true, TPort::ReplyLinkLost, true},
+      {{0x74, 0x8B, 0x00}, true, TPort::ReplyOk, true},       {{0x74, 0x8B, 0xEE}, false, TPort::ReplyOk, true},
+      {{0x75, 0x8B, 0x00}, true, TPort::ReplyLinkLost, true}, {{0x74, 0x8C, 0x00}, false, TPort::ReplyLinkLost, false},
+      {{0x74, 0x8B}, false, TPort::ReplyLinkLost, false},     {{}, true, TPort::ReplyLinkLost, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.ping));

@@ -51,7 +51,7 @@ TEST_F(PortTest, AFailedChunkEndsTheTransfer) {
   host.YesNoAnswer = true;
   dev.Responder = [&](const Bytes& f) {
     if (f[0] == CmdReadCode && f[2] == 0x80) return Bytes{1, 2};  // short second chunk
-    if (f[0] == CmdPing) return Bytes{0x00, 0x00, 0x00};      // and a bad ping
+    if (f[0] == CmdPing) return Bytes{0x00, 0x00, 0x00};          // and a bad ping
     return dev.DefaultReply(f);
   };
   EXPECT_FALSE(port->ReadCodeRange(0x0000, 400));
@@ -113,10 +113,10 @@ TEST_F(PortTest, SfrAccessSkipsContextRegisters) {
 
   dev.Frames.clear();
   uint8_t map[16] = {};
-  map[0] = 0x0F;       // 80H..83H: P0 only, the others are context registers
-  map[2] = 0x01;       // 90H
-  map[14] = 0x81;      // F0H (B, skipped), F7H
-  map[15] = 0x80;      // FFH
+  map[0] = 0x0F;   // 80H..83H: P0 only, the others are context registers
+  map[2] = 0x01;   // 90H
+  map[14] = 0x81;  // F0H (B, skipped), F7H
+  map[15] = 0x80;  // FFH
   EXPECT_TRUE(port->ReadSfrSet(map));
   ASSERT_EQ(dev.Frames.size(), 4u);
   EXPECT_EQ(dev.Frames[0][1], 0x80);
@@ -125,7 +125,7 @@ TEST_F(PortTest, SfrAccessSkipsContextRegisters) {
   EXPECT_EQ(dev.Frames[3][1], 0xFF);
 
   dev.Frames.clear();
-  EXPECT_TRUE(port->ReadSfrRange(0xDE, 4));  // DEH, DFH, (E0H), E1H
+  EXPECT_TRUE(port->ReadSfrRange(0xDE, 4));   // DEH, DFH, (E0H), E1H
   EXPECT_TRUE(port->ReadSfrRange(0xFE, 10));  // cut at FFH
   EXPECT_TRUE(port->ReadSfrRange(0x7F, 10));  // stops at the first address below 80H
   Bytes addresses;

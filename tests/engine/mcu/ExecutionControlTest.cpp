@@ -42,7 +42,7 @@ TEST(ExecutionControl, CallOpcodes) {
       EXPECT_TRUE(op == 0x12 || (op & 0x1F) == 0x11) << op;
     }
   }
-  EXPECT_EQ(calls, 9);  // eight ACALL pages and LCALL
+  EXPECT_EQ(calls, 9);               // eight ACALL pages and LCALL
   EXPECT_FALSE(IsCallOpcode(0x01));  // AJMP
   EXPECT_FALSE(IsCallOpcode(0x02));  // LJMP
 }
@@ -114,12 +114,11 @@ TEST_F(LineModeFixture, CallTest) {
     bool call;
   };
   const Case cases[] = {
-      {0x0102, true},   // at the start of the line with the call
-      {0x0104, true},   // inside it, on the call itself
-      {0x0100, false},  // line 1 ends at 0102H before the call
-      {0x0107, false},
-      {0x0110, false},  // last line: ends at the range end, no call
-      {0x0120, false},  // above every line start
+      {0x0102, true},                    // at the start of the line with the call
+      {0x0104, true},                    // inside it, on the call itself
+      {0x0100, false},                   // line 1 ends at 0102H before the call
+      {0x0107, false}, {0x0110, false},  // last line: ends at the range end, no call
+      {0x0120, false},                   // above every line start
   };
   for (const Case& c : cases) EXPECT_EQ(SourceLineHasCall(code.data(), lines, c.pc, 0x011F), c.call) << c.pc;
   // A call behind the range end of the last line is not seen.

@@ -97,9 +97,12 @@ class TProgramGenerator {
   static bool Excluded(uint8_t op) {
     if ((op & 0x0F) == 0x01) return true;  // AJMP/ACALL: generated as blocks
     switch (op) {
-      case 0x02: case 0x12: case 0x22: case 0x32:  // LJMP, LCALL, RET, RETI: blocks
-      case 0x73:                                   // JMP @A+DPTR: data-dependent target
-      case 0xA5:                                   // undefined
+      case 0x02:
+      case 0x12:
+      case 0x22:
+      case 0x32:  // LJMP, LCALL, RET, RETI: blocks
+      case 0x73:  // JMP @A+DPTR: data-dependent target
+      case 0xA5:  // undefined
         return true;
       default:
         return false;
@@ -148,22 +151,42 @@ class TProgramGenerator {
     const uint8_t rel0 = 0x00;  // every conditional jump lands on the next instruction
     Code.push_back(op);
     switch (op) {
-      case 0x10: case 0x20: case 0x30:  // JBC/JB/JNB bit, rel
+      case 0x10:
+      case 0x20:
+      case 0x30:  // JBC/JB/JNB bit, rel
         Emit({Bit(), rel0});
         return;
-      case 0x40: case 0x50: case 0x60: case 0x70: case 0x80:  // JC..SJMP rel
+      case 0x40:
+      case 0x50:
+      case 0x60:
+      case 0x70:
+      case 0x80:  // JC..SJMP rel
         Emit({rel0});
         return;
-      case 0xB4: case 0xB6: case 0xB7:  // CJNE A/@Ri, #imm, rel
+      case 0xB4:
+      case 0xB6:
+      case 0xB7:  // CJNE A/@Ri, #imm, rel
         Emit({Byte(), rel0});
         return;
-      case 0xB5: case 0xD5:  // CJNE A, direct, rel / DJNZ direct, rel
+      case 0xB5:
+      case 0xD5:  // CJNE A, direct, rel / DJNZ direct, rel
         Emit({Direct(), rel0});
         return;
-      case 0x72: case 0x82: case 0x92: case 0xA0: case 0xA2: case 0xB0: case 0xB2: case 0xC2: case 0xD2:
+      case 0x72:
+      case 0x82:
+      case 0x92:
+      case 0xA0:
+      case 0xA2:
+      case 0xB0:
+      case 0xB2:
+      case 0xC2:
+      case 0xD2:
         Emit({Bit()});
         return;
-      case 0x43: case 0x53: case 0x63: case 0x75:  // direct, #imm
+      case 0x43:
+      case 0x53:
+      case 0x63:
+      case 0x75:  // direct, #imm
         Emit({Direct(), Byte()});
         return;
       case 0x85:
@@ -182,8 +205,14 @@ class TProgramGenerator {
       default:
         break;
     }
-    if (op >= 0xB8 && op <= 0xBF) { Emit({Byte(), rel0}); return; }  // CJNE Rn
-    if (op >= 0xD8 && op <= 0xDF) { Emit({rel0}); return; }          // DJNZ Rn
+    if (op >= 0xB8 && op <= 0xBF) {
+      Emit({Byte(), rel0});
+      return;
+    }  // CJNE Rn
+    if (op >= 0xD8 && op <= 0xDF) {
+      Emit({rel0});
+      return;
+    }  // DJNZ Rn
     const bool immediate = op == 0x24 || op == 0x34 || op == 0x44 || op == 0x54 || op == 0x64 || op == 0x74 ||
                            op == 0x94 || (op >= 0x76 && op <= 0x7F);
     if (InstructionLength[op] == 2) Code.push_back(immediate ? Byte() : Direct());
@@ -214,8 +243,7 @@ struct TReference {
 
 // Runs the program in s51 and collects the final PC and the dump rows:
 // 16 rows of internal RAM, 8 rows of SFRs, then the external RAM rows.
-bool RunS51(const std::string& s51, const fs::path& dir, const std::vector<uint8_t>& code, int steps,
-            TReference& ref) {
+bool RunS51(const std::string& s51, const fs::path& dir, const std::vector<uint8_t>& code, int steps, TReference& ref) {
   const fs::path hex = dir / "prog.ihx", script = dir / "cmds.txt";
   WriteIntelHex(hex, code);
   {
@@ -265,7 +293,8 @@ TEST(SimulatorUcsimTest, RandomProgramsMatchUcsim) {
 
   // WB51_UCSIM_PROGRAMS raises the number of random programs for a deeper run.
   uint32_t programs = 40;
-  if (const char* n = std::getenv("WB51_UCSIM_PROGRAMS")) programs = static_cast<uint32_t>(std::strtoul(n, nullptr, 10));
+  if (const char* n = std::getenv("WB51_UCSIM_PROGRAMS"))
+    programs = static_cast<uint32_t>(std::strtoul(n, nullptr, 10));
   for (uint32_t seed = 1; seed <= programs; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     TProgramGenerator gen(seed);

@@ -54,10 +54,9 @@ TEST_F(LoadInfoTest, WholeTreeAsText) {
 TEST_F(LoadInfoTest, EmptyAndUnnamed) {
   TOmf omf;
   omf.Modules.push_back(std::make_unique<TDefModuleInfo>());
-  EXPECT_EQ(LoadInfoLines(omf), (std::vector<std::string>{"Omf File Name: ", "Omf Module Name: ",
-                                                           "The All Code Begin(FFFF), Code End(0000)", "",
-                                                           "  SubModule Name:", "  Code Begin(FFFF), Code End(0000)",
-                                                           ""}));
+  EXPECT_EQ(LoadInfoLines(omf), (std::vector<std::string>{
+                                    "Omf File Name: ", "Omf Module Name: ", "The All Code Begin(FFFF), Code End(0000)",
+                                    "", "  SubModule Name:", "  Code Begin(FFFF), Code End(0000)", ""}));
 }
 
 }  // namespace

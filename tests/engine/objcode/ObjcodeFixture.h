@@ -16,10 +16,10 @@
 #include <unistd.h>
 #endif
 
+#include "mcu/Cpu.h"
 #include "objcode/Omf.h"
 #include "support/OmfWriter.h"
 #include "support/RecordingHost.h"
-#include "mcu/Cpu.h"
 
 namespace wb51::test {
 
@@ -56,9 +56,7 @@ class ObjcodeTest : public ::testing::Test {
     return PathOf(name);
   }
   // Loads an object built by w (through LoadFile, as the workbench does).
-  int LoadOmf(const TOmfWriter& w, const std::string& name = "prog.omf") {
-    return omf_.LoadFile(WriteOmf(name, w));
-  }
+  int LoadOmf(const TOmfWriter& w, const std::string& name = "prog.omf") { return omf_.LoadFile(WriteOmf(name, w)); }
   const TDefModuleInfo& Module(size_t i) const { return *omf_.Modules.at(i); }
   static std::vector<int32_t> LinesOf(const TDefModuleInfo& m) { return m.Lines.Items(); }
 

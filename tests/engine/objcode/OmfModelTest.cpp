@@ -72,7 +72,7 @@ TEST_F(OmfModelTest, FindModuleFuncTakesFirstFunctionElseLastHoldingModule) {
     const char* module;
     const char* func;
   } cases[] = {
-      {0x0105, "A", "f"},      {0x0110, "A", "g"},     {0x011F, "A", "g"},
+      {0x0105, "A", "f"},         {0x0110, "A", "g"},         {0x011F, "A", "g"},
       {0x0150, "A", nullptr},  // inside A, outside its functions, B does not hold it
       {0x0185, "B", "h"},      // A holds it without a function: the search goes on to B
       {0x01A0, "B", nullptr},  // both hold it, no function: the last holding module
@@ -102,17 +102,17 @@ TEST_F(OmfModelTest, ResolveSymbolPrefersInnermostLatestScope) {
     uint16_t address;
     int expectedAddr;  // -1: none
   } cases[] = {
-      {"x", 0x0300, 0x30},         // outside every module: the global record
-      {"x", 0x0150, 0x40},         // module A
-      {"x", 0x0105, 0x50},         // function f
-      {"x", 0x0113, 0x60},         // first do-block of g
-      {"x", 0x0115, 0x61},         // both do-blocks hold it: the later one wins
-      {"x", 0x011A, 0x40},         // g declares nothing: module A
-      {"x", 0x01A0, 0x71},         // A and B hold it: B is the later module
+      {"x", 0x0300, 0x30},  // outside every module: the global record
+      {"x", 0x0150, 0x40},  // module A
+      {"x", 0x0105, 0x50},  // function f
+      {"x", 0x0113, 0x60},  // first do-block of g
+      {"x", 0x0115, 0x61},  // both do-blocks hold it: the later one wins
+      {"x", 0x011A, 0x40},  // g declares nothing: module A
+      {"x", 0x01A0, 0x71},  // A and B hold it: B is the later module
       {"onlyGlobal", 0x0105, 0x31},
-      {"modB", 0x0105, 0x70},      // declared only in modules not holding the address: first module
+      {"modB", 0x0105, 0x70},  // declared only in modules not holding the address: first module
       {"modC", 0x0000, 0x80},
-      {"X", 0x0105, -1},           // names are case-sensitive
+      {"X", 0x0105, -1},  // names are case-sensitive
       {"nothing", 0x0105, -1},
   };
   for (const Case& c : cases) {
@@ -174,12 +174,11 @@ TEST_F(OmfModelTest, LineAtOrBeforeGivesLineBeforeFirstLaterLineStart) {
     uint16_t address;
     int line;  // 0: nothing
   } cases[] = {
-      {0x0102, 2},  // entry 2 (0108H) is the first one above: line 2, which has no code
-      {0x010A, 4},  // first entry above is index 4 (0120H): line 4
-      {0x0125, 5},
-      {0x0100, 2},  // an address at a line start still gives the line before the next start
-      {0x0130, 0},  // at the last line start: nothing
-      {0x0150, 0},  // after it: nothing
+      {0x0102, 2},               // entry 2 (0108H) is the first one above: line 2, which has no code
+      {0x010A, 4},               // first entry above is index 4 (0120H): line 4
+      {0x0125, 5}, {0x0100, 2},  // an address at a line start still gives the line before the next start
+      {0x0130, 0},               // at the last line start: nothing
+      {0x0150, 0},               // after it: nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -245,8 +244,8 @@ TEST_F(OmfModelTest, ClearResetsEverything) {
   m.Symbols.push_back(Sym("a"));
   AddBlock(m.Funcs, "f", 1, 2);
   m.Clear();
-  EXPECT_TRUE(m.Name.empty() && m.SourceName.empty() && m.Symbols.empty() && m.Funcs.empty() &&
-              m.SourceLines.empty() && m.Lines.Empty());
+  EXPECT_TRUE(m.Name.empty() && m.SourceName.empty() && m.Symbols.empty() && m.Funcs.empty() && m.SourceLines.empty() &&
+              m.Lines.Empty());
   EXPECT_EQ(m.SourceType, stNone);
   EXPECT_EQ(m.CodeBegin, 0xFFFF);
   EXPECT_EQ(m.CodeEnd, 0);
@@ -258,8 +257,8 @@ TEST(OmfNames, CodeLabelsRegionsAndTypes) {
     const char* name;
     bool label;
   } cases[] = {
-      {0, 0, "main", true}, {0, 10, "loop", true}, {0, 0, "?C0001", false}, {0, 0, "", false},
-      {1, 0, "main", false}, {0, 4, "main", false},
+      {0, 0, "main", true}, {0, 10, "loop", true}, {0, 0, "?C0001", false},
+      {0, 0, "", false},    {1, 0, "main", false}, {0, 4, "main", false},
   };
   for (const Case& c : cases) {
     TDefSymbolInfo s = Sym(c.name, 0, c.region, c.type);

@@ -51,12 +51,12 @@ TEST_F(OmfReaderTest, ScopesWidenOpenModuleFunctionAndBlock) {
       .Content(0x0110, {0})
       .BeginDo()
       .Content(0x0120, {0})
-      .EndDo()                // back to depth 0: Blocks[0]
+      .EndDo()  // back to depth 0: Blocks[0]
       .Content(0x0130, {0})
-      .EndDo()                // depth -1: no block
+      .EndDo()  // depth -1: no block
       .Content(0x0140, {0})
       .EndProc("f")
-      .Content(0x0150, {0})   // module only again
+      .Content(0x0150, {0})  // module only again
       .BeginProc("g")
       .EndProc("g")
       .ModuleEnd();
@@ -186,12 +186,12 @@ TEST_F(OmfReaderTest, EndModuleClosesOnlyCModules) {
   w.BeginModule("CMOD")
       .SourceName("c.c")
       .EndModule()
-      .Content(0x0300, {0})            // no module open any more
+      .Content(0x0300, {0})  // no module open any more
       .Symbols({{0, 2, 1, 3, "glob"}})
       .BeginModule("AMOD")
       .SourceName("a.lst")
       .EndModule()
-      .Content(0x0400, {0, 0})         // still attributed to the assembler module
+      .Content(0x0400, {0, 0})  // still attributed to the assembler module
       .Symbols({{0, 2, 1, 3, "asmSym"}})
       .BeginModule("NONE")
       .EndModule()
@@ -216,8 +216,8 @@ TEST_F(OmfReaderTest, SourceNameDecidesSourceType) {
   struct Case {
     const char* name;
     TSourceType type;
-  } cases[] = {{"MAIN.C", stC}, {"main.c", stC}, {"sub\\X.LST", stASM}, {"x.lst", stASM},
-               {"x.asm", stNone}, {"x.c.bak", stNone}, {"noext", stNone}, {"dir.c\\file", stNone}};
+  } cases[] = {{"MAIN.C", stC},   {"main.c", stC},     {"sub\\X.LST", stASM}, {"x.lst", stASM},
+               {"x.asm", stNone}, {"x.c.bak", stNone}, {"noext", stNone},     {"dir.c\\file", stNone}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TOmf omf;

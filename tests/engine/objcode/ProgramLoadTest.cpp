@@ -126,9 +126,7 @@ TEST_F(ProgramLoadTest, HexLineWithoutColonIsReadFromSamePositions) {
   EXPECT_EQ(cpu_.Code[0x0100], 0x55);
 }
 
-TEST_F(ProgramLoadTest, UnreadableHexRaisesFileError) {
-  EXPECT_THROW(omf_.LoadFile(PathOf("none.hex")), TFileError);
-}
+TEST_F(ProgramLoadTest, UnreadableHexRaisesFileError) { EXPECT_THROW(omf_.LoadFile(PathOf("none.hex")), TFileError); }
 
 TEST_F(ProgramLoadTest, HexFromSdccAndSrecCatMatchTheObject) {
   const std::string dir = std::string(WB51_TEST_DATA) + "/objcode/sdcc/";
@@ -181,8 +179,8 @@ TEST_F(ProgramLoadTest, BinSizeLimit) {
     size_t size;
     bool loads;
   } cases[] = {
-      {0x0000, 65535, true}, {0x0000, 65536, false}, {0x0100, 0xFEFF, true},
-      {0x0100, 0xFF00, false}, {0xFFFE, 1, true}, {0xFFFF, 1, false}, {0x10000, 0, false},
+      {0x0000, 65535, true}, {0x0000, 65536, false}, {0x0100, 0xFEFF, true}, {0x0100, 0xFF00, false},
+      {0xFFFE, 1, true},     {0xFFFF, 1, false},     {0x10000, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.size));

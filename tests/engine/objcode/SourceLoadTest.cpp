@@ -49,8 +49,8 @@ TEST(ListingParse, LineRules) {
        {"Y"},
        {0x0102}},
       {"embedded line feed followed by a short piece", L("0100", "74", "5", "A") + "\nshort", {"A"}, {0x0100}},
-      {"page header lines are skipped", "A51 MACRO ASSEMBLER  TEST          01/01/99   PAGE 1\r\n\r\n" +
-                                            L("0000", "02", "1", "LJMP 0"),
+      {"page header lines are skipped",
+       "A51 MACRO ASSEMBLER  TEST          01/01/99   PAGE 1\r\n\r\n" + L("0000", "02", "1", "LJMP 0"),
        {"LJMP 0"},
        {0x0000}},
   };
@@ -124,8 +124,8 @@ TEST_F(SourceLoadTest, CSourceLinesAndLineTable) {
 TEST_F(SourceLoadTest, ListingReplacesLineRecords) {
   std::string listing = L("", "", "", "A51 LISTING") + "\r\n" + L("0000", "020100", "1", "LJMP START") + "\r\n" +
                         L("0010", "", "2", "X EQU 10H", '=') + "\r\n" + L("", "", "3", "; start") + "\r\n" +
-                        L("0100", "7401", "4", "START: MOV A,#1") + "\r\n" + L("0102", "80FE", "5", "SJMP $") +
-                        "\r\n" + L("0104", "", "6", "END") + "\r\n";
+                        L("0100", "7401", "4", "START: MOV A,#1") + "\r\n" + L("0102", "80FE", "5", "SJMP $") + "\r\n" +
+                        L("0104", "", "6", "END") + "\r\n";
   WriteFile("PROG.LST", listing);
   TOmfWriter w;
   w.BeginModule("PROG")

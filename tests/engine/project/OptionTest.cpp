@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "support/FileFixtures.h"
+#include "mcu/Cpu.h"
 #include "project/Option.h"
 #include "project/TaggedRecords.h"
-#include "mcu/Cpu.h"
+#include "support/FileFixtures.h"
 
 using namespace wb51;
 using namespace wb51::test;
@@ -18,13 +18,13 @@ struct TRegRow {
 };
 // The built-in register list, written out independently of the code.
 const TRegRow BuiltInRegisters[] = {
-    {"ACC", 0, 0x00, 0xE0, 1},  {"PSW", 0, 0x00, 0xD0, 1},   {"DPTR", 1, 0x83, 0x82, 1}, {"SP", 0, 0x00, 0x81, 1},
-    {"B", 0, 0x00, 0xF0, 1},    {"R0", 0, 0, 0, 1},          {"R1", 0, 0, 1, 1},         {"R2", 0, 0, 2, 1},
-    {"R3", 0, 0, 3, 1},         {"R4", 0, 0, 4, 1},          {"R5", 0, 0, 5, 1},         {"R6", 0, 0, 6, 1},
-    {"R7", 0, 0, 7, 1},         {"P0", 0, 0, 0x80, 0},       {"P1", 0, 0, 0x90, 0},      {"P2", 0, 0, 0xA0, 0},
-    {"P3", 0, 0, 0xB0, 0},      {"PCON", 0, 0, 0x87, 0},     {"TCON", 0, 0, 0x88, 1},    {"TMOD", 0, 0, 0x89, 0},
-    {"TIME0", 1, 0x8C, 0x8A, 0}, {"TIME1", 1, 0x8D, 0x8B, 0}, {"IE", 0, 0, 0xA8, 1},     {"IP", 0, 0, 0xB8, 0},
-    {"SCON", 0, 0, 0x98, 0},    {"SBUF", 0, 0, 0x99, 0},     {"T2CON", 0, 0, 0xC8, 0},   {"RCAP2", 1, 0xCB, 0xCA, 0},
+    {"ACC", 0, 0x00, 0xE0, 1},   {"PSW", 0, 0x00, 0xD0, 1},   {"DPTR", 1, 0x83, 0x82, 1}, {"SP", 0, 0x00, 0x81, 1},
+    {"B", 0, 0x00, 0xF0, 1},     {"R0", 0, 0, 0, 1},          {"R1", 0, 0, 1, 1},         {"R2", 0, 0, 2, 1},
+    {"R3", 0, 0, 3, 1},          {"R4", 0, 0, 4, 1},          {"R5", 0, 0, 5, 1},         {"R6", 0, 0, 6, 1},
+    {"R7", 0, 0, 7, 1},          {"P0", 0, 0, 0x80, 0},       {"P1", 0, 0, 0x90, 0},      {"P2", 0, 0, 0xA0, 0},
+    {"P3", 0, 0, 0xB0, 0},       {"PCON", 0, 0, 0x87, 0},     {"TCON", 0, 0, 0x88, 1},    {"TMOD", 0, 0, 0x89, 0},
+    {"TIME0", 1, 0x8C, 0x8A, 0}, {"TIME1", 1, 0x8D, 0x8B, 0}, {"IE", 0, 0, 0xA8, 1},      {"IP", 0, 0, 0xB8, 0},
+    {"SCON", 0, 0, 0x98, 0},     {"SBUF", 0, 0, 0x99, 0},     {"T2CON", 0, 0, 0xC8, 0},   {"RCAP2", 1, 0xCB, 0xCA, 0},
     {"TIME2", 1, 0xCD, 0xCC, 0},
 };
 
@@ -44,9 +44,9 @@ std::string RegisterRecord(const TRegRow& r) {
 std::string GoldenDefaults(const std::string& workingDir) {
   std::string b(208, '\0');
   Put32(b, 0, 0x5102000C);
-  Put8(b, 4, 0);  // CPU type
-  Put8(b, 5, 1);  // ROM
-  Put8(b, 6, 1);  // RAM
+  Put8(b, 4, 0);   // CPU type
+  Put8(b, 5, 1);   // ROM
+  Put8(b, 6, 1);   // RAM
   Put8(b, 13, 5);  // OT(5)
   const int32_t placements[][5] = {{14, 4, 2, 105, 243},    {30, 205, 250, 478, 171}, {46, 205, 250, 478, 171},
                                    {62, 205, 2, 478, 244},  {78, 10, 10, 300, 280},   {94, 4, 250, 198, 171},
@@ -193,7 +193,9 @@ TEST_F(OptionTest, AForeignMagicGivesDefaultsButKeepsTheWorkingDirectory) {
   std::string b(208, '\0');
   Put32(b, 0, 0x12345678);
   Put8(b, 12, 2);  // a memory model that must not survive
-  b += Record(8, std::string("\x03" "XYZ\0\0\0\0\0\0\0\0\x30\x01", 14));
+  b += Record(8, std::string("\x03"
+                             "XYZ\0\0\0\0\0\0\0\0\x30\x01",
+                             14));
   b += Record(4, "/foreign/bin");
   b += Record(7, Dir.Path);
   WriteBytes(Path, b);
@@ -236,20 +238,20 @@ TEST_F(OptionTest, ATruncatedFileKeepsWhatCameBeforeTheCut) {
   struct TCase {
     size_t Length;
     int Result;
-    uint8_t Model;            // CMemoryModel after loading
-    size_t Registers;         // register definitions after loading
+    uint8_t Model;     // CMemoryModel after loading
+    size_t Registers;  // register definitions after loading
     const char* AsmOther;
-    const char* BinPath;      // nullptr: the default
+    const char* BinPath;  // nullptr: the default
   };
   const TCase cases[] = {
       {0, -1, 0, 29, "", nullptr},
       {1, -1, 0, 29, "", nullptr},
       {207, -1, 0, 29, "", nullptr},
       {208, 0, 1, 0, "", ""},
-      {209, 0, 1, 0, "", ""},                        // one header byte
-      {208 + 10, 0, 1, 0, "", ""},                   // register record cut in its data
+      {209, 0, 1, 0, "", ""},       // one header byte
+      {208 + 10, 0, 1, 0, "", ""},  // register record cut in its data
       {firstText, 0, 1, 1, "", ""},
-      {firstText + 5, 0, 1, 1, "", ""},              // "FIRST" cut
+      {firstText + 5, 0, 1, 1, "", ""},  // "FIRST" cut
       {firstText + 8, 0, 1, 1, "FIRST", ""},
       {full.size() - 1, 0, 1, 1, "FIRST", ""},
       {full.size(), 0, 1, 1, "FIRST", "/bin/x"},
@@ -310,7 +312,7 @@ TEST_F(OptionTest, DamagedOptionBytesGiveDefaultWords) {
 TEST_F(OptionTest, ChoicesOutsideTheirRangeTakeTheirDefaults) {
   std::string b = GoldenDefaults("/wd");
   // offset, damaged value
-  const std::pair<size_t, uint8_t> damaged[] = {{4, 6},  {5, 2},  {6, 9},  {7, 2},   {8, 255}, {9, 6},
+  const std::pair<size_t, uint8_t> damaged[] = {{4, 6},  {5, 2},  {6, 9},  {7, 2},  {8, 255}, {9, 6},
                                                 {10, 4}, {11, 4}, {12, 3}, {13, 6}, {196, 4}};
   for (const auto& [offset, value] : damaged) Put8(b, offset, value);
   WriteBytes(Path, b);

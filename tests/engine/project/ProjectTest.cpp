@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/FileFixtures.h"
 #include "project/Option.h"
 #include "project/Project.h"
+#include "support/FileFixtures.h"
 
 using namespace wb51;
 using namespace wb51::test;

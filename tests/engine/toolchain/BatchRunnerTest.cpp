@@ -72,15 +72,16 @@ TEST(BatchInterpreter, RunsWhatTheDriverWrites) {
   MakeScript(dir.File("A51"), "exit 0\n");
   MakeScript(dir.File("L51"), "exit 0\n");
   const std::string batch = dir.File("P.BAT");
-  WriteBytes(batch,
-             "SET PATH=" + dir.Path + "\r\n"
-             "SET C51LIB=/lib dir\r\n"
-             "SET C51INC=\r\n"
-             "A51.exe \"/w/a b.asm\" DB SB XR RB(0) PR(a.LST)  OJ(a.o)\r\n"
-             "missing.exe x\r\n"
-             + dir.File("L51.exe") + " a.o to P.OMF ramsize(256)\r\n"
-             "echo off\r\n"
-             "cls\r\n");
+  WriteBytes(batch, "SET PATH=" + dir.Path +
+                        "\r\n"
+                        "SET C51LIB=/lib dir\r\n"
+                        "SET C51INC=\r\n"
+                        "A51.exe \"/w/a b.asm\" DB SB XR RB(0) PR(a.LST)  OJ(a.o)\r\n"
+                        "missing.exe x\r\n" +
+                        dir.File("L51.exe") +
+                        " a.o to P.OMF ramsize(256)\r\n"
+                        "echo off\r\n"
+                        "cls\r\n");
   ::setenv("C51INC", "inherited", 1);
   TRecordingRunner runner;
   TBatchInterpreter interpreter(runner);
@@ -88,8 +89,8 @@ TEST(BatchInterpreter, RunsWhatTheDriverWrites) {
   ::unsetenv("C51INC");
   ASSERT_EQ(runner.Calls.size(), 2u);
   EXPECT_EQ(runner.Calls[0].Program, dir.File("A51"));
-  EXPECT_EQ(runner.Calls[0].Argv, (std::vector<std::string>{"A51.exe", "/w/a b.asm", "DB", "SB", "XR", "RB(0)",
-                                                             "PR(a.LST)", "OJ(a.o)"}));
+  EXPECT_EQ(runner.Calls[0].Argv,
+            (std::vector<std::string>{"A51.exe", "/w/a b.asm", "DB", "SB", "XR", "RB(0)", "PR(a.LST)", "OJ(a.o)"}));
   const auto& env = runner.Calls[0].Env;
   // The tool directory comes first; the system's directories stay.
   const std::string systemPath = std::getenv("PATH") ? std::getenv("PATH") : "";

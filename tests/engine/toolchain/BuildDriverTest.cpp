@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "BuildTestSupport.h"
-#include "toolchain/BuildDriver.h"
-#include "toolchain/BuildMessageList.h"
 #include "project/Option.h"
 #include "project/Project.h"
+#include "toolchain/BuildDriver.h"
+#include "toolchain/BuildMessageList.h"
 
 using namespace wb51;
 using namespace wb51::test;
@@ -188,8 +188,7 @@ TEST_F(BuildDriverTest, OldListingsAndHexFilesAreDeletedBeforeTheToolsRun) {
 TEST_F(BuildDriverTest, AnEmptyProjectLinksNothingWithoutLosingACharacter) {
   Project.FileName = Dir.File("P.PRJ");
   ASSERT_TRUE(Driver.BuildProject());
-  EXPECT_NE(ReadBytes(Dir.File("P.BAT")).find("/opt/omf51/bin/L51.exe  to P.OMF ramsize(256)\r\n"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(Dir.File("P.BAT")).find("/opt/omf51/bin/L51.exe  to P.OMF ramsize(256)\r\n"), std::string::npos);
 }
 
 TEST_F(BuildDriverTest, NothingToBuildRunsNothing) {

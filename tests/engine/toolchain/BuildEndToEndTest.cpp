@@ -9,11 +9,11 @@
 #include <cstdlib>
 
 #include "BuildTestSupport.h"
+#include "project/Option.h"
+#include "project/Project.h"
 #include "toolchain/BatchRunner.h"
 #include "toolchain/BuildDriver.h"
 #include "toolchain/BuildMessageList.h"
-#include "project/Option.h"
-#include "project/Project.h"
 
 using namespace wb51;
 using namespace wb51::test;
@@ -117,19 +117,39 @@ TEST_F(BuildEndToEndTest, OutcomesOfASingleCompilerBuild) {
   const std::string clean = Crlf({"C51 COMPILER V6.0", "C51 COMPILATION COMPLETE.  0 WARNING(S),  0 ERROR(S)"});
   const std::string tenErrors = Crlf({"LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  10 ERROR(S)"});
   const TCase cases[] = {
-      {"warnings", warnings, CleanMap, 2, 0,
+      {"warnings",
+       warnings,
+       CleanMap,
+       2,
+       0,
        {"COMPILE COMPLETED,   2 WARNING(S),   0 ERROR(S)", "", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)"},
-       true, 0},
+       true,
+       0},
       {"missing listing", std::nullopt, CleanMap, 0, 1, {"COMPILE COMPLETED,   0 WARNING(S),   1 ERROR(S)"}, false, 1},
-      {"missing map", clean, std::nullopt, 0, 0,
-       {"COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)", "", "LINK/LOCATE RUN COMPLETE.  1 ERROR"}, false, 0},
-      {"map with 10 errors", clean, tenErrors, 0, 0,
-       {"COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)", "",
-        "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  10 ERROR(S)"},
-       false, 0},
-      {"listing naming neither tool", Crlf({"SOMETHING ELSE", "*** ERROR IN LINE 1 OF X.C: x"}), CleanMap, 0, 0,
+      {"missing map",
+       clean,
+       std::nullopt,
+       0,
+       0,
+       {"COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)", "", "LINK/LOCATE RUN COMPLETE.  1 ERROR"},
+       false,
+       0},
+      {"map with 10 errors",
+       clean,
+       tenErrors,
+       0,
+       0,
+       {"COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)", "", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  10 ERROR(S)"},
+       false,
+       0},
+      {"listing naming neither tool",
+       Crlf({"SOMETHING ELSE", "*** ERROR IN LINE 1 OF X.C: x"}),
+       CleanMap,
+       0,
+       0,
        {"COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)", "", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)"},
-       true, 0},
+       true,
+       0},
   };
   const std::string source = Source("X.C");
   for (const TCase& c : cases) {

@@ -6,11 +6,11 @@
 #include <random>
 
 #include "BuildTestSupport.h"
-#include "toolchain/BuildMessageList.h"
-#include "project/Option.h"
-#include "toolchain/OutputParser.h"
-#include "project/Project.h"
 #include "mcu/Cpu.h"
+#include "project/Option.h"
+#include "project/Project.h"
+#include "toolchain/BuildMessageList.h"
+#include "toolchain/OutputParser.h"
 
 using namespace wb51;
 using namespace wb51::test;
@@ -19,8 +19,7 @@ namespace {
 
 std::string RandomBytes(std::mt19937& rng, size_t length, const std::string& alphabet = {}) {
   std::string out(length, '\0');
-  for (char& c : out)
-    c = alphabet.empty() ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+  for (char& c : out) c = alphabet.empty() ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
   return out;
 }
 
@@ -58,8 +57,7 @@ TEST(GarbageInput, ListingsAndMaps) {
     TBuildMessageList messages;
     TOutputParser parser(messages, host);
     parser.ParseOutputs(dir.File("R.C"), {dir.File("R.C")}, {dir.File("R.LST")});
-    EXPECT_EQ(static_cast<int>(messages.Lines.size()),
-              parser.Warnings + parser.Errors + (parser.Errors ? 1 : 3));
+    EXPECT_EQ(static_cast<int>(messages.Lines.size()), parser.Warnings + parser.Errors + (parser.Errors ? 1 : 3));
   }
 }
 

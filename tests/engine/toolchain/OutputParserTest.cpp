@@ -28,11 +28,13 @@ TEST(ToolOutputLines, LinesEndAtCarriageReturns) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\rb", {"a", "b"}},
-      {"a\nb\r\nc", {"a\nb", "c"}},          // a lone LF stays in the line
+      {"a\nb\r\nc", {"a\nb", "c"}},  // a lone LF stays in the line
       {"\r\n\r\n", {"", ""}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {"a\r\n\x1A" "b\r\n", {"a"}},          // 1AH ends the file
-      {"x\ny\n", {"x", "y"}},                // no CR at all: LF ends lines
+      {"a\r\n\x1A"
+       "b\r\n",
+       {"a"}},                 // 1AH ends the file
+      {"x\ny\n", {"x", "y"}},  // no CR at all: LF ends lines
   };
   for (const TCase& c : cases) EXPECT_EQ(SplitToolOutputLines(c.Bytes), c.Lines) << testing::PrintToString(c.Bytes);
 }
@@ -73,14 +75,14 @@ TEST_F(OutputParserTest, AssemblerLineNumbersCountOwnSourceLinesOnly) {
       AsmLine(1, "P0 DATA 80H", true),  // from the included file: not counted
       AsmLine(2, "P1 DATA 90H", true),
       AsmLine(3, "MOV A,#0"),
-      "0002 00         1a2     NOP",     // no line-number field
+      "0002 00         1a2     NOP",  // no line-number field
       "short",
       AsmLine(4, "NOP"),
       AsmLine(5, "NOP"),
       AsmLine(6, "NOP"),
       AsmLine(7, "MOV A,,B"),
       "*** ERROR #A9 IN 7 (T.ASM, LINE 7): SYNTAX ERROR",
-      "*** WARNING: SHORT",             // shorter than 25: skipped entirely
+      "*** WARNING: SHORT",                         // shorter than 25: skipped entirely
       AsmLine(8, "LJMP FAR") + "\n" + "continued",  // holds a line feed: counts twice
       "*** WARNING #A41 IN 8 (T.ASM, LINE 8): ADDRESS OUT OF RANGE",
   };
@@ -101,7 +103,7 @@ TEST_F(OutputParserTest, CompilerLinesTakeTheirNumberFromTheMessage) {
                  "C51 COMPILER V6.02  X                                     12/12/2026 10:00:00 PAGE 1",
                  "*** WARNING C280 IN LINE 12 OF X.C: 'i': unreferenced local variable",
                  "*** ERROR C202 IN LINE 3 OF X.C: 'undefined_name': undefined identifier",
-                 "*** ERROR C100 fatal without position",      // no "IN LINE", no "OF", no ": "
+                 "*** ERROR C100 fatal without position",  // no "IN LINE", no "OF", no ": "
                  "  *** WARNING not at the start of the line: ignored",
              }));
   Parser.ParseListing(source, Dir.File("X.LST"));
@@ -131,8 +133,8 @@ TEST_F(OutputParserTest, AListingNamingNeitherToolAddsNothing) {
 
 TEST_F(OutputParserTest, TwoWarningsGiveASuccessfulBuild) {
   const std::string source = Dir.File("X.C");
-  WriteBytes(Dir.File("X.LST"), Crlf({"C51 COMPILER V6", "*** WARNING C280 IN LINE 4 OF X.C: a",
-                                      "*** WARNING C280 IN LINE 5 OF X.C: b"}));
+  WriteBytes(Dir.File("X.LST"),
+             Crlf({"C51 COMPILER V6", "*** WARNING C280 IN LINE 4 OF X.C: a", "*** WARNING C280 IN LINE 5 OF X.C: b"}));
   WriteBytes(Dir.File("X.M51"), Crlf({"BL51 LINKER", "", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)",
                                       "LINK/LOCATE RUN COMPLETE.  later line"}));
   Parser.ParseOutputs(source, {source}, {Dir.File("X.LST")});

@@ -34,8 +34,8 @@ TDefSymbolInfo Sym(const char* name, uint16_t addr, uint8_t region = 0, uint8_t 
 // code labels.
 std::unique_ptr<TOmf> SampleProgram() {
   auto omf = std::make_unique<TOmf>();
-  omf->Symbols = {Sym("MAIN", 0x01A0), Sym("?C_START", 0x0000), Sym("XBUF", 0x0100, 1, 0), Sym("LOOP", 0x01B2, 0, 10),
-                  Sym("", 0x0010), Sym("COUNT", 0x0030, 0, 2)};
+  omf->Symbols = {Sym("MAIN", 0x01A0),        Sym("?C_START", 0x0000), Sym("XBUF", 0x0100, 1, 0),
+                  Sym("LOOP", 0x01B2, 0, 10), Sym("", 0x0010),         Sym("COUNT", 0x0030, 0, 2)};
   auto m1 = std::make_unique<TDefModuleInfo>();
   m1->Symbols = {Sym("M1LAB", 0x0200)};
   auto f1 = std::make_unique<TDefBlockInfo>();
@@ -120,8 +120,8 @@ void InputNumDialogTest::filterRule() {
   const struct {
     char32_t c;
     bool pass;
-  } cases[] = {{U' ', false}, {U'0', true},  {U'9', true},  {U'A', true},  {U'f', true},  {U'G', false},
-               {U'g', false}, {U':', false}, {U'@', false}, {U'-', true},  {U'.', true},  {U'!', true},
+  } cases[] = {{U' ', false}, {U'0', true},  {U'9', true},  {U'A', true},  {U'f', true},   {U'G', false},
+               {U'g', false}, {U':', false}, {U'@', false}, {U'-', true},  {U'.', true},   {U'!', true},
                {U'/', true},  {U'\b', true}, {U'\r', true}, {U'~', false}, {U'数', false}, {0x1F600, false}};
   for (const auto& c : cases) QVERIFY2(HexTypingAccepts(c.c) == c.pass, qPrintable(QString::number(c.c, 16)));
 }
@@ -129,13 +129,20 @@ void InputNumDialogTest::filterRule() {
 void InputNumDialogTest::typingFilter_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("blank dropped") << "1 2" << "12";
-  QTest::newRow("hex letters pass") << "aBcF09" << "aBcF09";
-  QTest::newRow("letters above F dropped") << "GZxy1" << "1";
-  QTest::newRow("minus and stop pass") << "1-2.3" << "1-2.3";
-  QTest::newRow("punctuation from colon up dropped") << ":;<=>?@[_{|}~7" << "7";
-  QTest::newRow("below zero passes") << "+(*,/" << "+(*,/";
-  QTest::newRow("chinese dropped") << "数1据" << "1";
+  QTest::newRow("blank dropped") << "1 2"
+                                 << "12";
+  QTest::newRow("hex letters pass") << "aBcF09"
+                                    << "aBcF09";
+  QTest::newRow("letters above F dropped") << "GZxy1"
+                                           << "1";
+  QTest::newRow("minus and stop pass") << "1-2.3"
+                                       << "1-2.3";
+  QTest::newRow("punctuation from colon up dropped") << ":;<=>?@[_{|}~7"
+                                                     << "7";
+  QTest::newRow("below zero passes") << "+(*,/"
+                                     << "+(*,/";
+  QTest::newRow("chinese dropped") << "数1据"
+                                   << "1";
 }
 
 void InputNumDialogTest::typingFilter() {

@@ -76,7 +76,8 @@ void QtHostTest::scriptedAnswersFromQueues() {
   QCOMPARE(host.AskNumber("n1", 0), std::optional<uint32_t>(0x1234));
   QCOMPARE(host.AskNumber("n2", 7), std::optional<uint32_t>());
   QCOMPARE(host.PendingAnswers(), size_t(0));
-  QCOMPARE(host.Transcript(), QStringList({QStringLiteral("不能打开文件：/tmp/x"), "q1", "q2", "q3", "q4", "q5", "n1", "n2"}));
+  QCOMPARE(host.Transcript(),
+           QStringList({QStringLiteral("不能打开文件：/tmp/x"), "q1", "q2", "q3", "q4", "q5", "n1", "n2"}));
 }
 
 void QtHostTest::scriptedDefaultsWhenQueueEmpty() {

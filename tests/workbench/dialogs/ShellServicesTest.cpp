@@ -285,8 +285,8 @@ void ShellServicesTest::experimentMenus() {
   QCOMPARE(debug.actions().size(), 3);
   QCOMPARE(debug.actions().at(1), m.Software->menuAction());
   QCOMPARE(debug.actions().at(2), m.Hardware->menuAction());
-  for (const auto& [menu, table] : {std::pair{m.Software, SoftwareExperimentTable()},
-                                    std::pair{m.Hardware, HardwareExperimentTable()}}) {
+  for (const auto& [menu, table] :
+       {std::pair{m.Software, SoftwareExperimentTable()}, std::pair{m.Hardware, HardwareExperimentTable()}}) {
     const QList<QAction*> items = menu->actions();
     QCOMPARE(size_t(items.size()), table.size());
     chosen.clear();

@@ -16,8 +16,7 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes Feed(TIceEmulator& emu, const Bytes& frame, size_t step = 0) {
   if (step == 0) step = frame.size();
-  for (size_t at = 0; at < frame.size(); at += step)
-    emu.Feed(frame.data() + at, std::min(step, frame.size() - at));
+  for (size_t at = 0; at < frame.size(); at += step) emu.Feed(frame.data() + at, std::min(step, frame.size() - at));
   return emu.TakeOutput();
 }
 

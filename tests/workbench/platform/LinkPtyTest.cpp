@@ -15,9 +15,9 @@
 #include "LinkFakes.h"
 #include "link/Port.h"
 #include "link/Protocol.h"
+#include "mcu/Cpu.h"
 #include "platform/AppPaths.h"
 #include "platform/QtSerialDevice.h"
-#include "mcu/Cpu.h"
 
 namespace wb51 {
 namespace {

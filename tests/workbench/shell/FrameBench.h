@@ -11,9 +11,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "project/Option.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
+#include "project/Option.h"
 #include "shell/FontFallback.h"
 #include "shell/MainForm.h"
 #include "shell/WinSrcFile.h"

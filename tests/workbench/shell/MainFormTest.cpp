@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -17,23 +15,25 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
-#include "project/Option.h"
+#include "FrameBench.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
-#include "platform/RadioGroup.h"
 #include "link/Port.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
-#include "FrameBench.h"
+#include "platform/RadioGroup.h"
+#include "project/Option.h"
 #include "shell/MainForm.h"
 #include "shell/ViewPlaceholders.h"
 #include "shell/WinSrcFile.h"
@@ -173,18 +173,26 @@ void MainFormTest::enablingWithAndWithoutChild() {
   TBench b;
   QVERIFY(b.Form->ChildWindows().isEmpty());
   // Enabled state in a fresh offline frame without child windows.
-  const QStringList disabled = {"AWindowCascad",     "AWindowTitleH",           "AWindowTitleV",
-                                "AWindowCloseAll",   "AWindowPrevious",         "AWindowNext",
-                                "AFileClose",        "ADebugStop",              "ADebugClearAllBreakPoint",
-                                "ADebugRunToCursor", "ADebugSetClearBreakPoint", "ADebugSetCurPC"};
+  const QStringList disabled = {"AWindowCascad",
+                                "AWindowTitleH",
+                                "AWindowTitleV",
+                                "AWindowCloseAll",
+                                "AWindowPrevious",
+                                "AWindowNext",
+                                "AFileClose",
+                                "ADebugStop",
+                                "ADebugClearAllBreakPoint",
+                                "ADebugRunToCursor",
+                                "ADebugSetClearBreakPoint",
+                                "ADebugSetCurPC"};
   // (Qt reports hidden actions as disabled.)
   for (QAction* a : b.Form->ActionListMain())
     if (a->isVisible()) QVERIFY2(a->isEnabled() == !disabled.contains(a->objectName()), qPrintable(a->objectName()));
 
   b.Form->ShowView(TMainForm::ViewStack);
   b.Form->UpdateActions();
-  for (const char* name : {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll",
-                           "AWindowPrevious", "AWindowNext", "AFileClose"})
+  for (const char* name : {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll", "AWindowPrevious",
+                           "AWindowNext", "AFileClose"})
     QVERIFY2(b.A(name)->isEnabled(), name);
   QVERIFY(!b.A("ADebugStop")->isEnabled());
 
@@ -215,19 +223,37 @@ void MainFormTest::menus() {
   QCOMPARE(menus[0]->actions().at(9)->data().toInt(), 12345);
   QCOMPARE(Entries(menus[1]), QStringList({"ACompileLink", "ACompileLinkLoad", "-", "ACompileLoadModule",
                                            "ACompileBrowseModule", "-", "ACompileOption", "[ACompileLoadFileInfo]"}));
-  QCOMPARE(Entries(menus[2]),
-           QStringList({"ADebugRun", "ADebugRunToAddress", "ADebugRunToCursor", "ADebugStep", "ADebugStepOver",
-                        "ADebugAutoStep", "ADebugAutoStepOver", "-", "ADebugAddValue", "-",
-                        "ADebugSetClearBreakPoint", "ADebugBrowseBreakPoint", "ADebugClearAllBreakPoint", "-",
-                        "ADebugReset", "ADebugResetRun", "-", "ADebugStop", "ADebugHalt", "ADebugSetPC",
-                        "ADebugSetCurPC", "-", "[设置PC（软件实验）]", "[设置PC（硬件实验）]", "[-]",
-                        "ADebugUseInterrupt"}));
-  QCOMPARE(Entries(menus[3]), QStringList({"AProjectNew", "AProjectOpen", "AProjectEdit", "AProjectClose", "-",
-                                           "AProjectFileList"}));
-  QCOMPARE(Entries(menus[4]),
-           QStringList({"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect"}));
-  QCOMPARE(Entries(menus[5]), QStringList({"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2",
-                                           "AViewVariable", "[AViewStack]", "AViewCLMsg"}));
+  QCOMPARE(Entries(menus[2]), QStringList({"ADebugRun",
+                                           "ADebugRunToAddress",
+                                           "ADebugRunToCursor",
+                                           "ADebugStep",
+                                           "ADebugStepOver",
+                                           "ADebugAutoStep",
+                                           "ADebugAutoStepOver",
+                                           "-",
+                                           "ADebugAddValue",
+                                           "-",
+                                           "ADebugSetClearBreakPoint",
+                                           "ADebugBrowseBreakPoint",
+                                           "ADebugClearAllBreakPoint",
+                                           "-",
+                                           "ADebugReset",
+                                           "ADebugResetRun",
+                                           "-",
+                                           "ADebugStop",
+                                           "ADebugHalt",
+                                           "ADebugSetPC",
+                                           "ADebugSetCurPC",
+                                           "-",
+                                           "[设置PC（软件实验）]",
+                                           "[设置PC（硬件实验）]",
+                                           "[-]",
+                                           "ADebugUseInterrupt"}));
+  QCOMPARE(Entries(menus[3]),
+           QStringList({"AProjectNew", "AProjectOpen", "AProjectEdit", "AProjectClose", "-", "AProjectFileList"}));
+  QCOMPARE(Entries(menus[4]), QStringList({"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect"}));
+  QCOMPARE(Entries(menus[5]), QStringList({"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable",
+                                           "[AViewStack]", "AViewCLMsg"}));
   QCOMPARE(Entries(menus[6]), QStringList({"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "-", "AWindowPrevious",
                                            "AWindowNext", "-", "AWindowCloseAll", "[-]"}));
   QCOMPARE(menus[6]->actions().last()->data().toInt(), 12345);
@@ -257,11 +283,34 @@ void MainFormTest::toolBar() {
     else
       order << a->objectName();
   }
-  QCOMPARE(order, QStringList({"AFileNew", "AFileOpen", "-", "AProjectOpen", "ACompileLinkLoad", "-",
-                               "ACompileLoadModule", "BtnBrowseModule", "-", "ADebugRun", "ADebugStep",
-                               "ADebugStepOver", "ADebugSetClearBreakPoint", "ADebugRunToCursor", "ADebugResetRun",
-                               "ADebugStop", "ADebugReset", "-", "AOptionReConnect", "-", "AWindowCascad",
-                               "AWindowTitleH", "AWindowTitleV", "-", "AFileExit", "-", "GaugeCompile", "-"}));
+  QCOMPARE(order, QStringList({"AFileNew",
+                               "AFileOpen",
+                               "-",
+                               "AProjectOpen",
+                               "ACompileLinkLoad",
+                               "-",
+                               "ACompileLoadModule",
+                               "BtnBrowseModule",
+                               "-",
+                               "ADebugRun",
+                               "ADebugStep",
+                               "ADebugStepOver",
+                               "ADebugSetClearBreakPoint",
+                               "ADebugRunToCursor",
+                               "ADebugResetRun",
+                               "ADebugStop",
+                               "ADebugReset",
+                               "-",
+                               "AOptionReConnect",
+                               "-",
+                               "AWindowCascad",
+                               "AWindowTitleH",
+                               "AWindowTitleV",
+                               "-",
+                               "AFileExit",
+                               "-",
+                               "GaugeCompile",
+                               "-"}));
   auto* browse = b.Form->ToolBar()->findChild<QToolButton*>(QStringLiteral("BtnBrowseModule"));
   QCOMPARE(browse->text(), QStringLiteral("浏览"));
   QProgressBar* gauge = b.Form->GaugeCompile();
@@ -306,9 +355,10 @@ void MainFormTest::showViewTwiceGivesOneWindow() {
     int Kind;
     const char* Action;
     const char* Caption;
-  } views[] = {{0, "AViewRegist", nullptr},      {1, "AViewMemory1", "程序存储区"}, {2, "AViewMemory2", "程序存储区"},
-               {3, "AViewDebug", "反汇编调试"}, {4, "AViewStack", "堆栈"},         {5, "AViewVariable", "变量"},
-               {6, "AViewCLMsg", "编译连接结果信息"}};
+  } views[] = {
+      {0, "AViewRegist", nullptr},          {1, "AViewMemory1", "程序存储区"}, {2, "AViewMemory2", "程序存储区"},
+      {3, "AViewDebug", "反汇编调试"},      {4, "AViewStack", "堆栈"},         {5, "AViewVariable", "变量"},
+      {6, "AViewCLMsg", "编译连接结果信息"}};
   for (const auto& v : views) {
     QCOMPARE(b.A(v.Action)->isChecked(), b.Form->View(v.Kind) != nullptr);
     b.A(v.Action)->trigger();
@@ -624,7 +674,7 @@ void MainFormTest::offlineStepAndStepOver() {
   QCOMPARE(cpu.PC, uint16_t(0x0003));
   QCOMPARE(cpu.Sfr(sfr::ACC), uint8_t(1));
   QVERIFY(b.Form->PreviousState().PC == 0);  // snapshot taken before
-  b.A("ADebugStepOver")->trigger();  // ACALL: breakpoint behind it at 0005H
+  b.A("ADebugStepOver")->trigger();          // ACALL: breakpoint behind it at 0005H
   QCOMPARE(cpu.PC, uint16_t(0x0005));
   QCOMPARE(cpu.Sfr(sfr::ACC), uint8_t(2));
   b.A("ADebugStepOver")->trigger();  // INC A: one step
@@ -721,8 +771,8 @@ void MainFormTest::startUpWithEmulator() {
   {
     TBench b(TMainForm::TPortDialog::Accept);
     QVERIFY(b.Form->Port().IsOpen());
-    QCOMPARE(int(b.Form->Port().NeedsInit), 0);        // initialisation downloaded
-    QCOMPARE(int(b.Form->Port().StatePending), 0);     // nothing left to read
+    QCOMPARE(int(b.Form->Port().NeedsInit), 0);     // initialisation downloaded
+    QCOMPARE(int(b.Form->Port().StatePending), 0);  // nothing left to read
     QVERIFY(b.Host.Transcript().isEmpty());
     b.Form->UpdateActions();
     QVERIFY(!b.A("AOptionReConnect")->isEnabled());

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "objcode/Omf.h"
 #include "mcu/Cpu.h"
 #include "mcu/Disassembler.h"
+#include "objcode/Omf.h"
 #include "views/DebugViewModel.h"
 
 namespace wb51 {
@@ -113,10 +113,10 @@ TEST_F(DebugViewModelTest, MixedRows) {
   model->RepaintText();
   // line 1, its instruction; line 2 (no code); line 3 with two instructions;
   // line 4 one; line 5 up to the module end 010FH; line 6.
-  const std::vector<TDebugRow> expected = {
-      {1, -1},      {-1, 0x0100}, {2, -1},      {3, -1},      {-1, 0x0102}, {-1, 0x0104}, {4, -1},
-      {-1, 0x0107}, {5, -1},      {-1, 0x0108}, {-1, 0x010A}, {-1, 0x010B}, {-1, 0x010C}, {-1, 0x010D},
-      {-1, 0x010E}, {6, -1},      {-1, -1}};
+  const std::vector<TDebugRow> expected = {{1, -1},      {-1, 0x0100}, {2, -1},      {3, -1},      {-1, 0x0102},
+                                           {-1, 0x0104}, {4, -1},      {-1, 0x0107}, {5, -1},      {-1, 0x0108},
+                                           {-1, 0x010A}, {-1, 0x010B}, {-1, 0x010C}, {-1, 0x010D}, {-1, 0x010E},
+                                           {6, -1},      {-1, -1}};
   EXPECT_EQ(Rows(17), expected);
   EXPECT_EQ(model->RowColour(0), TRowColour::MixedSource);
   EXPECT_EQ(model->RowColour(1), TRowColour::MixedCode);
@@ -347,7 +347,9 @@ TEST_F(DebugViewModelTest, HorizontalKeysAndOffset) {
   };
   // v = 10 visible columns.
   const Step steps[] = {
-      {TDebugKey::Right, 1, 0}, {TDebugKey::End, 10, 100}, {TDebugKey::Home, 0, 0},
+      {TDebugKey::Right, 1, 0},
+      {TDebugKey::End, 10, 100},
+      {TDebugKey::Home, 0, 0},
       {TDebugKey::Left, 0, 0},
   };
   for (const Step& s : steps) {

@@ -20,14 +20,14 @@
 #include <memory>
 #include <string>
 
-#include "project/Option.h"
 #include "link/Port.h"
+#include "mcu/Disassembler.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
+#include "project/Option.h"
 #include "shell/MainForm.h"
 #include "support/OmfWriter.h"
-#include "mcu/Disassembler.h"
 #include "views/WinDebug.h"
 #include "workbench/shell/FrameBench.h"
 
@@ -59,7 +59,8 @@ struct TBench : test::TFrameBench {
   //   6  for (;;)  0106 SJMP 0106
   // UTIL.LST (module UTIL, assembler, 0200H..0202H): INC A; INC A; RET.
   QString WriteProgram() {
-    WriteFile(QStringLiteral("main.c"), "void main(void)\r\n{\r\n  a = 1;\r\n  f();\r\n  a++;\r\n  for (;;)\r\n    ;\r\n}\r\n");
+    WriteFile(QStringLiteral("main.c"),
+              "void main(void)\r\n{\r\n  a = 1;\r\n  f();\r\n  a++;\r\n  for (;;)\r\n    ;\r\n}\r\n");
     const std::string listing = ListingLine("0200", "04", 1, "F:  INC A") + ListingLine("0201", "04", 2, "    INC A") +
                                 ListingLine("0202", "22", 3, "    RET") + ListingLine("", "", 4, "    END");
     WriteFile(QStringLiteral("UTIL.LST"), QByteArray::fromStdString(listing));
@@ -83,7 +84,9 @@ struct TBench : test::TFrameBench {
   }
 
   // Centre of text row r in a paint box.
-  QPoint RowPoint(int r, int x = 10) const { return QPoint(x, r * Model().LineHeight() + Model().LineHeight() / 2 + 2); }
+  QPoint RowPoint(int r, int x = 10) const {
+    return QPoint(x, r * Model().LineHeight() + Model().LineHeight() / 2 + 2);
+  }
 };
 
 // Instruction starts from 0000H up to (not including) end.
@@ -361,10 +364,28 @@ void DebugWindowTest::popupMenuOrder() {
   QStringList names;
   for (QAction* a : b.Debug()->PopupMenu()->actions())
     names << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
-  QCOMPARE(names, QStringList({"ADebugRun", "ADebugSetCurPC", "ACompileBrowseModule", "-", "ACDebugSource",
-                               "ACDebugMix", "ACDebugASM", "-", "SetShowAddr", "ShowFromPC", "-", "ADebugStep",
-                               "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset",
-                               "ADebugSetPC", "-", "SetPCSoftTest", "SetPCHardTest", "-", "ActionReload"}));
+  QCOMPARE(names, QStringList({"ADebugRun",
+                               "ADebugSetCurPC",
+                               "ACompileBrowseModule",
+                               "-",
+                               "ACDebugSource",
+                               "ACDebugMix",
+                               "ACDebugASM",
+                               "-",
+                               "SetShowAddr",
+                               "ShowFromPC",
+                               "-",
+                               "ADebugStep",
+                               "ADebugStepOver",
+                               "ADebugRunToCursor",
+                               "ADebugClearAllBreakPoint",
+                               "ADebugReset",
+                               "ADebugSetPC",
+                               "-",
+                               "SetPCSoftTest",
+                               "SetPCHardTest",
+                               "-",
+                               "ActionReload"}));
   QMenu* hard = b.Debug()->PopupMenu()->findChild<QMenu*>(QStringLiteral("SetPCHardTest"));
   QVERIFY(hard);
   QCOMPARE(hard->actions().size(), 16);
