@@ -31,4 +31,42 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return ReadFileBytes(PathFromUtf8(path));
 }
 
+std::string FileTooLargeMessage(const std::string& path, std::uintmax_t size, std::uintmax_t limit) {
+  return "文件太大（" + std::to_string(size) + " 字节，上限 " + std::to_string(limit) + " 字节）：" + path;
+}
+
+TFileText ReadTextFile(const std::string& path, std::uintmax_t limit) {
+  TFileText result;
+  if (path.empty()) return result;
+  const std::filesystem::path name = PathFromUtf8(path);
+  std::error_code ec;
+  // Only regular files: a device or a pipe could block or never end.
+  if (!std::filesystem::is_regular_file(name, ec)) return result;
+  const std::uintmax_t size = std::filesystem::file_size(name, ec);
+  auto tooLarge = [&](std::uintmax_t n) {
+    result.TooLarge = true;
+    result.Size = n;
+    result.Error = FileTooLargeMessage(path, n, limit);
+    return result;
+  };
+  if (!ec && size > limit) return tooLarge(size);
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return result;
+  std::string data;
+  data.reserve(ec ? 0 : static_cast<size_t>(size));
+  char buffer[65536];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    data.append(buffer, static_cast<size_t>(in.gcount()));
+    if (data.size() > limit) {
+      // Grown since its size was taken: report what is known now.
+      std::uintmax_t now = std::filesystem::file_size(name, ec);
+      return tooLarge(ec || now < data.size() ? data.size() : now);
+    }
+  }
+  if (in.bad()) return result;
+  result.Bytes = std::move(data);
+  return result;
+}
+
 }  // namespace wb51

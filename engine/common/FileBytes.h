@@ -1,6 +1,7 @@
 #pragma once
 // Paths and whole-file reading shared by the loaders and the build. The
 // engine passes file names around as UTF-8 text on every platform.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,5 +19,27 @@ std::string PathToUtf8(const std::filesystem::path& path);
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path);
 // The same for a UTF-8 file name; an empty name reads nothing.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The largest text file the workbench reads whole: settings and project
+// files, sources, listings, maps and editor files. Larger files are refused
+// with a message instead of taking memory and time without end.
+constexpr std::uintmax_t MaxTextFileSize = 16u * 1024 * 1024;
+
+// A whole file read with a size limit.
+struct TFileText {
+  std::optional<std::string> Bytes;  // nullopt when the file was not read
+  bool TooLarge = false;             // not read because it holds more than the limit
+  std::uintmax_t Size = 0;           // its size when TooLarge
+  std::string Error;                 // FileTooLargeMessage when TooLarge, else empty
+};
+
+// Reads the regular file path (a UTF-8 name) whole, refusing one of more
+// than limit bytes (also when it grows past the limit while being read).
+// A name that is empty, missing, not a regular file or unreadable gives no
+// bytes and no error text: the callers have their own words for that.
+TFileText ReadTextFile(const std::string& path, std::uintmax_t limit = MaxTextFileSize);
+
+// "文件太大（<size> 字节，上限 <limit> 字节）：<path>"
+std::string FileTooLargeMessage(const std::string& path, std::uintmax_t size, std::uintmax_t limit = MaxTextFileSize);
 
 }  // namespace wb51

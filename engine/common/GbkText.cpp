@@ -17,9 +17,14 @@
 namespace wb51 {
 
 namespace {
+// ASCII is the same text in UTF-8 and GBK: no conversion needed.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+}  // namespace
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is invalid.
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
+size_t Utf8CharLength(std::string_view text, size_t i) {
+  if (i >= text.size()) return 0;
   auto c = static_cast<unsigned char>(text[i]);
   size_t len;
   uint32_t cp;
@@ -48,12 +53,13 @@ size_t Utf8SequenceLength(std::string_view text, size_t i) {
   return len;
 }
 
+namespace {
+
 #ifndef _WIN32
 // Converts with iconv; an input sequence that cannot be converted is
 // skipped (skip() tells how many bytes) and replaced by replacement.
 template <typename SkipFn>
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    SkipFn skip) {
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement, SkipFn skip) {
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
@@ -78,21 +84,67 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
   iconv_close(cd);
   return out;
 }
+
+// Converts with iconv; nullopt when any input sequence cannot be converted.
+std::optional<std::string> ConvertExactly(const char* to, const char* from, std::string_view in) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out;
+  auto* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char buffer[256];
+  bool ok = true;
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    // Flush a pending shift state (none for these encodings, but cheap).
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) ok = false;
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+  }
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  return out;
+}
 #endif
 
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    size_t n = Utf8SequenceLength(text, i);
+    size_t n = Utf8CharLength(text, i);
     if (n == 0) return false;
     i += n;
   }
   return true;
 }
 
-std::string FileTextToUtf8(std::string_view text) {
-  return IsValidUtf8(text) ? std::string(text) : GbkToUtf8(text);
+std::string FileTextToUtf8(std::string_view text) { return IsValidUtf8(text) ? std::string(text) : GbkToUtf8(text); }
+
+std::string NoGbkFormMessage(std::string_view what, std::string_view text) {
+  return std::string(what) + "含有 GBK 字符集没有的字符，不能保存：" + std::string(text);
+}
+
+bool CanEncodeGbk(std::string_view utf8) { return Utf8ToGbkStrict(utf8).has_value(); }
+
+std::string DecodeFileText(std::string_view bytes) {
+  std::optional<std::string> text = GbkToUtf8Strict(bytes);
+  return text ? std::move(*text) : std::string(bytes);
+}
+
+std::optional<std::string> EncodeFileText(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::string(text);
+  return Utf8ToGbkStrict(text);
 }
 
 std::string_view CutGbk(std::string_view gbk, size_t maxBytes) {
@@ -129,11 +181,49 @@ std::string GbkToUtf8(std::string_view gbk) {
   return out;
 }
 
+std::optional<std::string> Utf8ToGbkStrict(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  int wn = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (wn <= 0) return std::nullopt;
+  std::wstring w(static_cast<size_t>(wn), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), w.data(), wn);
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, w.data(), wn, nullptr, 0, nullptr, &usedDefault);
+  if (n <= 0 || usedDefault) return std::nullopt;
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, w.data(), wn, out.data(), n, nullptr, &usedDefault);
+  if (usedDefault) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> GbkToUtf8Strict(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
+  int wn = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  if (wn <= 0) return std::nullopt;
+  std::wstring w(static_cast<size_t>(wn), L'\0');
+  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), w.data(), wn);
+  int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wn, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
 #else
+
+std::optional<std::string> Utf8ToGbkStrict(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  return ConvertExactly("GBK", "UTF-8", utf8);
+}
+
+std::optional<std::string> GbkToUtf8Strict(std::string_view gbk) {
+  if (IsAscii(gbk)) return std::string(gbk);
+  return ConvertExactly("UTF-8", "GBK", gbk);
+}
 
 std::string Utf8ToGbk(std::string_view utf8) {
   return Convert("GBK", "UTF-8", utf8, "?", [](std::string_view rest) {
-    size_t n = Utf8SequenceLength(rest, 0);
+    size_t n = Utf8CharLength(rest, 0);
     return n == 0 ? size_t{1} : n;
   });
 }

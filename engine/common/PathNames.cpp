@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ControlChars.h"
+#include "common/GbkText.h"
+
 namespace wb51 {
 
 bool IsPathSeparator(char c) {
@@ -81,13 +84,65 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return out;
 }
 
-std::string QuoteIfBlank(std::string_view word) {
-  if (word.find_first_of(" \t") == std::string_view::npos) return std::string(word);
-  std::string out = "\"";
-  out.append(word);
-  out.push_back('"');
-  return out;
+std::string QuoteBatchWord(std::string_view word, TBatchDialect dialect) {
+  std::string text;
+  bool quote;
+  if (dialect == TBatchDialect::Cmd) {
+    quote = word.find_first_of(" \t&^|<>") != std::string_view::npos;
+    for (char c : word) {
+      text.push_back(c);
+      if (c == '%') text.push_back('%');
+    }
+  } else {
+    quote = word.find_first_of(" \t") != std::string_view::npos;
+    text = word;
+  }
+  return quote ? "\"" + text + "\"" : text;
 }
+
+std::string BatchSetLine(std::string_view name, std::string_view value, TBatchDialect dialect) {
+  std::string assignment = std::string(name) + "=";
+  if (dialect == TBatchDialect::Interpreter) return "SET " + assignment + std::string(value);
+  for (char c : value) {
+    assignment.push_back(c);
+    if (c == '%') assignment.push_back('%');
+  }
+  if (value.find_first_of("&^|<>") == std::string_view::npos) return "SET " + assignment;
+  return "SET \"" + assignment + "\"";
+}
+
+bool PathExists(std::string_view name) {
+  if (name.empty()) return false;
+#ifdef _WIN32
+  if (!IsValidUtf8(name)) return false;  // no such name on this file system
+#endif
+  std::error_code ec;
+  return std::filesystem::exists(PathFromUtf8(name), ec);
+}
+
+std::string GbkPathToFileName(std::string_view bytes, bool* unknown, std::string_view baseDir) {
+  if (unknown) *unknown = false;
+  auto exists = [baseDir](std::string_view name) {
+    bool relative = !name.empty() && !IsPathSeparator(name[0]);
+#ifdef _WIN32
+    relative = relative && !(name.size() > 1 && name[1] == ':');
+#endif
+    return PathExists(relative && !baseDir.empty() ? JoinPath(baseDir, name) : std::string(name));
+  };
+  if (std::optional<std::string> name = GbkToUtf8Strict(bytes)) {
+    if (*name == bytes || exists(*name)) return std::move(*name);
+    if (IsValidUtf8(bytes) && exists(bytes)) return std::string(bytes);
+    return std::move(*name);
+  }
+  if (unknown && !exists(bytes)) *unknown = true;
+  return std::string(bytes);
+}
+
+std::string UnknownPathMessage(std::string_view bytes) {
+  return "路径既不是 GBK 文本，也不是已有的文件：" + MakeControlCharsVisible(bytes);
+}
+
+std::optional<std::string> FileNameToGbkPath(std::string_view name) { return EncodeFileText(name); }
 
 bool FileExists(const std::string& path) {
   std::error_code ec;

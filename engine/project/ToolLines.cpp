@@ -17,7 +17,7 @@ std::string Word(const char* const (&table)[N], uint8_t value, size_t fallback) 
   return table[value < N ? value : fallback];
 }
 
-std::string Tool(const std::string& binPath, const char* exe) { return QuoteIfBlank(JoinPath(binPath, exe)); }
+std::string Tool(const std::string& binPath, const char* exe) { return QuoteBatchWord(JoinPath(binPath, exe)); }
 }  // namespace
 
 std::string TOption::AsmRegisterBankWord() const { return Word(RegisterBankWords, AsmRegisterBank, 0); }
@@ -28,13 +28,13 @@ std::string TOption::COptimizeWord() const { return Word(OptimizeWords, COptimiz
 std::string TOption::CompileLine(const std::string& source) const {
   const std::string ext = UpperExt(source);
   const std::string base = BaseName(source);
-  const std::string listing = QuoteIfBlank("PR(" + base + ".LST)");
-  const std::string object = QuoteIfBlank("OJ(" + base + ".o)");
+  const std::string listing = QuoteBatchWord("PR(" + base + ".LST)");
+  const std::string object = QuoteBatchWord("OJ(" + base + ".o)");
   if (ext == ".ASM")
-    return Tool(BinPath, "A51.exe") + " " + QuoteIfBlank(source) + " DB SB XR " + AsmRegisterBankWord() + " " +
+    return Tool(BinPath, "A51.exe") + " " + QuoteBatchWord(source) + " DB SB XR " + AsmRegisterBankWord() + " " +
            listing + " " + AsmOther + " " + object;
   if (ext == ".C")
-    return Tool(BinPath, "C51.exe") + " " + QuoteIfBlank(source) + " DB OE " + CRegisterBankWord() + " " +
+    return Tool(BinPath, "C51.exe") + " " + QuoteBatchWord(source) + " DB OE " + CRegisterBankWord() + " " +
            COptimizeWord() + " " + CMemoryModelWord() + " " + listing + COther + " " + object;
   return {};
 }
@@ -44,12 +44,12 @@ std::string TOption::LinkLine(const std::string& target, const std::vector<std::
   for (const std::string& s : sources) inputs += BaseName(s) + ".o,";
   for (const std::string& lib : LibNames) inputs += lib + ",";
   if (!inputs.empty() && inputs.back() == ',') inputs.pop_back();
-  return Tool(BinPath, "L51.exe") + " " + QuoteIfBlank(inputs) + " to " + QuoteIfBlank(BaseName(target) + ".OMF") +
+  return Tool(BinPath, "L51.exe") + " " + QuoteBatchWord(inputs) + " to " + QuoteBatchWord(BaseName(target) + ".OMF") +
          " " + LinkOther;
 }
 
 std::string TOption::HexLine(const std::string& target) const {
-  return Tool(BinPath, "OH51.exe") + " " + QuoteIfBlank(BaseName(target) + ".omf");
+  return Tool(BinPath, "OH51.exe") + " " + QuoteBatchWord(BaseName(target) + ".omf");
 }
 
 }  // namespace wb51
