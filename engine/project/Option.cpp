@@ -47,9 +47,8 @@ TWindowPlacement GetPlacement(const std::string& b, size_t at) {
   return {GetS32(b, at), GetS32(b, at + 4), GetS32(b, at + 8), GetS32(b, at + 12)};
 }
 
-std::string EncodeRegisterDef(const TRegisterDef& def) {
+std::string EncodeRegisterDef(const TRegisterDef& def, const std::string& gbk) {
   std::string rec(RegisterDefSize, '\0');
-  const std::string gbk = Utf8ToGbk(def.Name);
   std::string_view name = CutGbk(gbk, TRegisterDef::MaxNameLength);
   rec[0] = static_cast<char>(name.size());
   std::memcpy(rec.data() + 1, name.data(), name.size());
@@ -63,7 +62,7 @@ std::string EncodeRegisterDef(const TRegisterDef& def) {
 TRegisterDef DecodeRegisterDef(const std::string& rec) {
   TRegisterDef def;
   size_t len = std::min<size_t>(static_cast<unsigned char>(rec[0]), TRegisterDef::MaxNameLength);
-  def.Name = GbkToUtf8(std::string_view(rec).substr(1, len));
+  def.Name = DecodeFileText(std::string_view(rec).substr(1, len));
   def.IsPair = Get8(rec, 10);
   def.HighAddr = Get8(rec, 11);
   def.Addr = Get8(rec, 12);
@@ -134,7 +133,36 @@ void TOption::ClearRegisterDefs() {
   if (Previous) Previous->RegisterDefs.clear();
 }
 
-std::string TOption::Serialize(const std::string& workingDir) const {
+std::optional<std::string> TOption::Serialize(const std::string& workingDir, std::string* error) const {
+  // Every text in its file form first: one that GBK cannot hold stops the
+  // writing (it would be changed on the way, e.g. into "?").
+  bool encodable = true;
+  auto encode = [&](const char* what, const std::string& text) {
+    std::optional<std::string> bytes = EncodeFileText(text);
+    if (!bytes && encodable) {
+      encodable = false;
+      if (error) *error = NoGbkFormMessage(what, text);
+    }
+    return bytes ? std::move(*bytes) : std::string();
+  };
+  const std::string gbkName = encode(optiontext::FontName, EditorFont.Name);
+  std::vector<std::string> registerNames;
+  if (Live)
+    for (const TRegisterDef& def : Live->RegisterDefs)
+      registerNames.push_back(encode(optiontext::RegisterName, def.Name));
+  const std::string asmOther = encode(optiontext::AsmOther, AsmOther);
+  const std::string cOther = encode(optiontext::COther, COther);
+  const std::string linkOther = encode(optiontext::LinkOther, LinkOther);
+  std::vector<std::string> libNames;
+  for (const std::string& lib : LibNames) libNames.push_back(encode(optiontext::LibName, lib));
+  const std::string binPath = encode(optiontext::BinPath, BinPath);
+  const std::string incPath = encode(optiontext::IncPath, IncPath);
+  const std::string libPath = encode(optiontext::LibPath, LibPath);
+  if (!encodable) return std::nullopt;
+  // The working directory is no text of the user's: one that GBK cannot
+  // hold is left out (the next start then keeps its own directory).
+  const std::string workingDirBytes = FileNameToGbkPath(workingDir).value_or(std::string());
+
   std::string b(FixedBlockSize, '\0');
   Put32(b, off::Magic, Magic);
   const uint8_t emulator[6] = {Emulator.CpuType, Emulator.Rom, Emulator.Ram,
@@ -155,7 +183,6 @@ std::string TOption::Serialize(const std::string& workingDir) const {
   PutPlacement(b, off::MainWindow, MainWindow);
   Put32(b, off::FontColor, static_cast<uint32_t>(EditorFont.Color));
   Put32(b, off::FontHeight, static_cast<uint32_t>(EditorFont.Height));
-  const std::string gbkName = Utf8ToGbk(EditorFont.Name);
   std::string_view name = CutGbk(gbkName, FontNameMax);
   b[off::FontName] = static_cast<char>(name.size());
   std::memcpy(b.data() + off::FontName + 1, name.data(), name.size());
@@ -167,21 +194,22 @@ std::string TOption::Serialize(const std::string& workingDir) const {
   std::memcpy(b.data() + off::Reserved, Reserved.data(), Reserved.size());
 
   if (Live)
-    for (const TRegisterDef& def : Live->RegisterDefs)
-      AppendTaggedRecord(b, optiontag::RegisterDef, EncodeRegisterDef(def), false);
-  AppendTaggedRecord(b, optiontag::AsmOther, AsmOther);
-  AppendTaggedRecord(b, optiontag::COther, COther);
-  AppendTaggedRecord(b, optiontag::LinkOther, LinkOther);
-  for (const std::string& lib : LibNames) AppendTaggedRecord(b, optiontag::LibName, lib);
-  AppendTaggedRecord(b, optiontag::BinPath, BinPath);
-  AppendTaggedRecord(b, optiontag::IncPath, IncPath);
-  AppendTaggedRecord(b, optiontag::LibPath, LibPath);
-  AppendTaggedRecord(b, optiontag::WorkingDir, workingDir);
+    for (size_t i = 0; i < Live->RegisterDefs.size(); ++i)
+      AppendTaggedRecord(b, optiontag::RegisterDef, EncodeRegisterDef(Live->RegisterDefs[i], registerNames[i]), false);
+  AppendTaggedRecord(b, optiontag::AsmOther, asmOther);
+  AppendTaggedRecord(b, optiontag::COther, cOther);
+  AppendTaggedRecord(b, optiontag::LinkOther, linkOther);
+  for (const std::string& lib : libNames) AppendTaggedRecord(b, optiontag::LibName, lib);
+  AppendTaggedRecord(b, optiontag::BinPath, binPath);
+  AppendTaggedRecord(b, optiontag::IncPath, incPath);
+  AppendTaggedRecord(b, optiontag::LibPath, libPath);
+  AppendTaggedRecord(b, optiontag::WorkingDir, workingDirBytes);
   return b;
 }
 
 void TOption::Deserialize(const std::string& b) {
   if (b.size() < FixedBlockSize) return;
+  LoadProblems.clear();
   Emulator.CpuType = Get8(b, off::Emulator);
   Emulator.Rom = Get8(b, off::Emulator + 1);
   Emulator.Ram = Get8(b, off::Emulator + 2);
@@ -204,7 +232,7 @@ void TOption::Deserialize(const std::string& b) {
   EditorFont.Color = GetS32(b, off::FontColor);
   EditorFont.Height = GetS32(b, off::FontHeight);
   size_t nameLength = std::min<size_t>(Get8(b, off::FontName), FontNameMax);
-  EditorFont.Name = GbkToUtf8(std::string_view(b).substr(off::FontName + 1, nameLength));
+  EditorFont.Name = DecodeFileText(std::string_view(b).substr(off::FontName + 1, nameLength));
   EditorFont.Pitch = Get8(b, off::FontPitch);
   EditorFont.Size = GetS32(b, off::FontSize);
   EditorFont.Style = Get8(b, off::FontStyle);
@@ -224,32 +252,40 @@ void TOption::Deserialize(const std::string& b) {
   LibPath.clear();
   ClearRegisterDefs();
 
+  // Paths become file names; one that is neither GBK nor an existing
+  // file's name is kept as read and reported.
+  auto path = [this](const std::string& bytes) {
+    bool unknown = false;
+    std::string name = GbkPathToFileName(bytes, &unknown);
+    if (unknown) LoadProblems.push_back(UnknownPathMessage(bytes));
+    return name;
+  };
   TTaggedRecordReader reader(b, FixedBlockSize);
   while (auto rec = reader.Next()) {
     switch (rec->Tag) {
       case optiontag::AsmOther:
-        AsmOther = FileTextToUtf8(rec->Text);
+        AsmOther = DecodeFileText(rec->Text);
         break;
       case optiontag::COther:
-        COther = FileTextToUtf8(rec->Text);
+        COther = DecodeFileText(rec->Text);
         break;
       case optiontag::LinkOther:
-        LinkOther = FileTextToUtf8(rec->Text);
+        LinkOther = DecodeFileText(rec->Text);
         break;
       case optiontag::LibName:
-        LibNames.push_back(FileTextToUtf8(rec->Text));
+        LibNames.push_back(path(rec->Text));
         break;
       case optiontag::BinPath:
-        BinPath = FileTextToUtf8(rec->Text);
+        BinPath = path(rec->Text);
         break;
       case optiontag::IncPath:
-        IncPath = FileTextToUtf8(rec->Text);
+        IncPath = path(rec->Text);
         break;
       case optiontag::LibPath:
-        LibPath = FileTextToUtf8(rec->Text);
+        LibPath = path(rec->Text);
         break;
       case optiontag::WorkingDir:
-        WorkingDirectory = FileTextToUtf8(rec->Text);
+        WorkingDirectory = GbkPathToFileName(rec->Text);
         if (ApplyWorkingDirectory) {
           std::error_code ec;
           std::filesystem::current_path(PathFromUtf8(WorkingDirectory), ec);
@@ -271,23 +307,32 @@ void TOption::Deserialize(const std::string& b) {
 }
 
 int TOption::Load() {
-  std::optional<std::string> bytes = ReadWholeFile(FileName);
-  if (!bytes || bytes->size() < FixedBlockSize) {
+  LoadProblems.clear();
+  TFileText file = ReadTextFile(FileName);
+  if (!file.Bytes || file.Bytes->size() < FixedBlockSize) {
     SetDefaults();
+    if (file.TooLarge) LoadProblems.push_back(file.Error);
     return -1;
   }
-  Deserialize(*bytes);
-  if (Get32(*bytes, off::Magic) != Magic) SetDefaults();
+  Deserialize(*file.Bytes);
+  if (Get32(*file.Bytes, off::Magic) != Magic) {
+    LoadProblems.clear();  // nothing of a foreign file is used
+    SetDefaults();
+  }
   return 0;
 }
 
-bool TOption::Save(const std::string& workingDir) const {
+bool TOption::Save(const std::string& workingDir, std::string* error) const {
   std::string dir = workingDir;
   if (dir.empty()) {
     std::error_code ec;
     dir = PathToUtf8(std::filesystem::current_path(ec));
   }
-  return WriteFileAtomically(FileName, Serialize(dir));
+  std::optional<std::string> bytes = Serialize(dir, error);
+  if (!bytes) return false;
+  if (WriteFileAtomically(FileName, *bytes)) return true;
+  if (error) *error = CannotSaveMessage + FileName;
+  return false;
 }
 
 }  // namespace wb51

@@ -6,10 +6,12 @@
 //
 // File form: a fixed block of 208 bytes (little-endian numbers, magic
 // 5102000CH at offset 0), then tagged records: tag byte, 16-bit length,
-// that many bytes of text. Path and option texts are kept as UTF-8 bytes;
-// the editor font name is stored as GBK.
+// that many bytes of text. Every text of the file (paths, tool options, the
+// editor font name, register names) is GBK there and UTF-8 here; a text
+// GBK cannot hold is never written (Save refuses it with a message).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,19 @@ namespace optiontag {
 constexpr uint8_t AsmOther = 0, COther = 1, LinkOther = 2, LibName = 3, BinPath = 4, IncPath = 5, LibPath = 6,
                   WorkingDir = 7, RegisterDef = 8;
 }
+
+// Names of the settings' texts in messages, as the option dialog calls them.
+namespace optiontext {
+constexpr const char* AsmOther = "汇编语言命令行参数";
+constexpr const char* COther = "C语言命令行参数";
+constexpr const char* LinkOther = "连接命令行参数";
+constexpr const char* LibName = "连接库";
+constexpr const char* BinPath = "编译器路径";
+constexpr const char* IncPath = "头文件路径";
+constexpr const char* LibPath = "库文件路径";
+constexpr const char* FontName = "编辑器字体";
+constexpr const char* RegisterName = "寄存器名";
+}  // namespace optiontext
 
 class TOption {
  public:
@@ -103,21 +118,31 @@ class TOption {
   void SetDefaults();
 
   // Reads FileName. 0 when the file was read (a foreign magic still gives
-  // the defaults), -1 when it could not be opened or is shorter than the
-  // fixed block (then the defaults are applied). Records are applied as
-  // they come; a record cut short by the end of the file ends the reading.
+  // the defaults), -1 when it could not be opened, is shorter than the
+  // fixed block or larger than MaxTextFileSize (then the defaults are
+  // applied). Records are applied as they come; a record cut short by the
+  // end of the file ends the reading.
   int Load();
+
+  // What the last Load (or Deserialize) has to tell the user: a file too
+  // large to read, paths that are neither GBK nor an existing file's name
+  // (kept as read). Empty when all is well.
+  std::vector<std::string> LoadProblems;
 
   // Writes FileName: the fixed block, the register definitions of the live
   // image, then the string records, with workingDir as tag 7 (the current
-  // directory when empty). The file is written to a temporary file in the
-  // same directory and renamed over the old one, so a failure never leaves
-  // a truncated file. False when it could not be written.
-  bool Save(const std::string& workingDir = {}) const;
+  // directory when empty; not written when GBK cannot hold it). The file is
+  // written to a temporary file in the same directory and renamed over the
+  // old one, so a failure never leaves a truncated file. False when it
+  // could not be written; then *error (when given) says why: a text that
+  // GBK cannot hold (the file is left as it was) or a file that cannot be
+  // written.
+  bool Save(const std::string& workingDir = {}, std::string* error = nullptr) const;
 
   // The whole file as bytes, and reading it back from bytes (what Load and
-  // Save do around the file access).
-  std::string Serialize(const std::string& workingDir) const;
+  // Save do around the file access). Serialize gives nullopt, with *error
+  // naming the text, when a text has no GBK form.
+  std::optional<std::string> Serialize(const std::string& workingDir, std::string* error = nullptr) const;
   // bytes.size() >= FixedBlockSize. A choice outside its range (CPU type,
   // ROM, RAM, P3.6, P3.7, port, register banks, memory model, optimise
   // level, CmdShow) takes its default.
@@ -129,7 +154,8 @@ class TOption {
   std::string CMemoryModelWord() const;
   std::string COptimizeWord() const;
 
-  // Tool command lines (build driver). Paths containing a blank are quoted.
+  // Tool command lines (build driver). Paths and the words made from them
+  // are quoted as the batch file's reader needs (QuoteBatchWord).
   // CompileLine returns an empty text for a source that is neither ".ASM"
   // nor ".C" (compared upper-cased).
   std::string CompileLine(const std::string& source) const;

@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include "common/GbkText.h"
+#include "common/PathNames.h"
 #include "project/AtomicFile.h"
 #include "project/Option.h"
 #include "project/TaggedRecords.h"
@@ -11,22 +12,37 @@ TProject::~TProject() {
   if (IsOpen()) SaveToFile(FileName);
 }
 
-std::string TProject::Serialize() const {
+std::optional<std::string> TProject::Serialize(std::string* error) const {
   std::string out;
-  for (const std::string& f : Files) AppendTaggedRecord(out, projecttag::SourceFile, f);
-  for (const std::string& l : Libs) AppendTaggedRecord(out, projecttag::LinkFile, l);
+  // The paths in GBK; one that GBK cannot hold is refused, never written
+  // changed.
+  auto add = [&](uint8_t tag, const char* what, const std::string& path) {
+    std::optional<std::string> bytes = FileNameToGbkPath(path);
+    if (!bytes) {
+      if (error) *error = NoGbkFormMessage(what, path);
+      return false;
+    }
+    AppendTaggedRecord(out, tag, *bytes);
+    return true;
+  };
+  for (const std::string& f : Files)
+    if (!add(projecttag::SourceFile, projecttext::SourceFile, f)) return std::nullopt;
+  for (const std::string& l : Libs)
+    if (!add(projecttag::LinkFile, projecttext::LinkFile, l)) return std::nullopt;
   return out;
 }
 
 void TProject::Deserialize(const std::string& bytes) {
+  LoadProblems.clear();
+  // Relative entries are looked for beside the project file.
+  const std::string baseDir = ExtractDir(FileName);
   TTaggedRecordReader reader(bytes);
   while (auto rec = reader.Next()) {
-    // Paths written by the Windows program are in GBK.
-    std::string text = FileTextToUtf8(rec->Text);
-    if (rec->Tag == projecttag::SourceFile)
-      Files.push_back(std::move(text));
-    else if (rec->Tag == projecttag::LinkFile)
-      Libs.push_back(std::move(text));
+    if (rec->Tag != projecttag::SourceFile && rec->Tag != projecttag::LinkFile) continue;
+    bool unknown = false;
+    std::string path = GbkPathToFileName(rec->Text, &unknown, baseDir);
+    if (unknown) LoadProblems.push_back(UnknownPathMessage(rec->Text));
+    (rec->Tag == projecttag::SourceFile ? Files : Libs).push_back(std::move(path));
   }
 }
 
@@ -35,16 +51,24 @@ int TProject::LoadFromFile(const std::string& path) {
   if (AddRecentFile) AddRecentFile(path);
   Files.clear();
   Libs.clear();
+  LoadProblems.clear();
   FileName = path;
-  std::optional<std::string> bytes = ReadWholeFile(path);
-  if (!bytes) return -1;
-  Deserialize(*bytes);
+  TFileText file = ReadTextFile(path);
+  if (!file.Bytes) {
+    if (file.TooLarge) LoadProblems.push_back(file.Error);
+    return -1;
+  }
+  Deserialize(*file.Bytes);
   return 0;
 }
 
-int TProject::SaveToFile(const std::string& path) const {
+int TProject::SaveToFile(const std::string& path, std::string* error) const {
   if (path.empty()) return -1;
-  return WriteFileAtomically(path, Serialize()) ? 0 : -1;
+  std::optional<std::string> bytes = Serialize(error);
+  if (!bytes) return -1;
+  if (WriteFileAtomically(path, *bytes)) return 0;
+  if (error) *error = CannotSaveMessage + path;
+  return -1;
 }
 
 int OpenProject(TProject& project, TOption& option, const std::string& path) {

@@ -4,6 +4,7 @@
 // the project file (".PRJ"): tagged records without header, tag 1 for a
 // source file, tag 0 for a link file.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ class TOption;
 namespace projecttag {
 constexpr unsigned char LinkFile = 0, SourceFile = 1;
 }
+
+// Names of the entries in messages, as the project and option dialogs call
+// them.
+namespace projecttext {
+constexpr const char* SourceFile = "项目中的文件";
+constexpr const char* LinkFile = "连接库";
+}  // namespace projecttext
 
 class TProject {
  public:
@@ -34,17 +42,28 @@ class TProject {
 
   // -1 for an empty path. Otherwise: AddRecentFile(path), Files and Libs
   // emptied, FileName := path, then the records read until one is cut
-  // short; -1 when the file cannot be opened (the empty project with that
-  // name stays open), 0 otherwise.
+  // short; -1 when the file cannot be opened or is larger than
+  // MaxTextFileSize (the empty project with that name stays open), 0
+  // otherwise. The paths are GBK in the file and file names here
+  // (GbkPathToFileName).
   int LoadFromFile(const std::string& path);
 
-  // Writes all tag-1 records in Files order, then all tag-0 records in
-  // Libs order; empty entries are skipped. The file is replaced through a
-  // temporary file, so a failure leaves the old file intact. -1 when the
-  // path is empty or the file cannot be written.
-  int SaveToFile(const std::string& path) const;
+  // What the last load has to tell the user: a file too large to read,
+  // entries that are neither GBK nor an existing file's name (kept as read,
+  // so nothing is lost; the build refuses them). Empty when all is well.
+  std::vector<std::string> LoadProblems;
 
-  std::string Serialize() const;
+  // Writes all tag-1 records in Files order, then all tag-0 records in
+  // Libs order, the paths in GBK; empty entries are skipped. The file is
+  // replaced through a temporary file, so a failure leaves the old file
+  // intact. -1 when the path is empty, a path has no GBK form (the file is
+  // left as it was) or the file cannot be written; *error (when given)
+  // then says which.
+  int SaveToFile(const std::string& path, std::string* error = nullptr) const;
+
+  // The records as bytes (nullopt, with *error naming the entry, when an
+  // entry has no GBK form), and reading them back.
+  std::optional<std::string> Serialize(std::string* error = nullptr) const;
   void Deserialize(const std::string& bytes);
 };
 

@@ -1,18 +1,12 @@
 #include "project/TaggedRecords.h"
 
-namespace wb51 {
+#include "common/GbkText.h"
 
-std::string_view CutUtf8(std::string_view text, size_t maxBytes) {
-  if (text.size() <= maxBytes) return text;
-  size_t end = maxBytes;
-  // Step back over continuation bytes so no character is split.
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
+namespace wb51 {
 
 void AppendTaggedRecord(std::string& out, uint8_t tag, std::string_view text, bool skipEmpty) {
   if (text.empty() && skipEmpty) return;
-  text = CutUtf8(text, 0xFFFF);
+  text = CutGbk(text, 0xFFFF);
   out.push_back(static_cast<char>(tag));
   out.push_back(static_cast<char>(text.size() & 0xFF));
   out.push_back(static_cast<char>(text.size() >> 8));

@@ -14,9 +14,9 @@ struct TTaggedRecord {
   std::string Text;
 };
 
-// Appends one record. A text longer than a record can hold (65535 bytes)
-// is cut at the last whole UTF-8 character that fits; an empty text
-// writes nothing when skipEmpty is set.
+// Appends one record of the bytes text (GBK, as the files hold it). A text
+// longer than a record can hold (65535 bytes) is cut at the last whole GBK
+// character that fits; an empty text writes nothing when skipEmpty is set.
 void AppendTaggedRecord(std::string& out, uint8_t tag, std::string_view text, bool skipEmpty = true);
 
 // Reads records from a byte string, from a start offset.
@@ -31,9 +31,5 @@ class TTaggedRecordReader {
   std::string_view Bytes;
   size_t Pos;
 };
-
-// The longest prefix of text of at most maxBytes bytes that does not end
-// inside a UTF-8 multi-byte sequence.
-std::string_view CutUtf8(std::string_view text, size_t maxBytes);
 
 }  // namespace wb51

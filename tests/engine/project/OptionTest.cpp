@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "common/FileBytes.h"
 #include "mcu/Cpu.h"
 #include "project/Option.h"
 #include "project/TaggedRecords.h"
@@ -291,10 +301,114 @@ TEST_F(OptionTest, OverlongTextsAreCutNotWrapped) {
 TEST_F(OptionTest, TextsOfTheWindowsProgramInGbkAreReadAsUtf8) {
   std::string b = GoldenDefaults("/wd");
   b += Record(4, "C:\\\xB9\xA4\xBE\xDF");  // "工具" in GBK
+  // "系统" in GBK happens to be valid UTF-8 ("ϵͳ") as well: still GBK.
+  b += Record(0, "\xCF\xB5\xCD\xB3");
+  b += Record(3, "\xCF\xB5\xCD\xB3.lib");
   WriteBytes(Path, b);
   TOption o = Make();
   ASSERT_EQ(o.Load(), 0);
   EXPECT_EQ(o.BinPath, "C:\\工具");
+  EXPECT_EQ(o.AsmOther, "系统");
+  EXPECT_EQ(o.LibNames, std::vector<std::string>{"系统.lib"});
+  EXPECT_TRUE(o.LoadProblems.empty());
+}
+
+TEST_F(OptionTest, TextsAreWrittenInGbkAndATextWithoutAGbkFormIsRefused) {
+  TOption o = Make();
+  o.SetDefaults();
+  o.BinPath = "/工具/bin";
+  o.AsmOther = "系统";
+  o.LibNames = {"/库/一.lib"};
+  ASSERT_TRUE(o.Save("/工作"));
+  const std::string bytes = ReadBytes(Path);
+  std::vector<std::pair<int, std::string>> records;
+  TTaggedRecordReader reader(bytes, 208);
+  while (auto rec = reader.Next())
+    if (rec->Tag != 8) records.emplace_back(rec->Tag, rec->Text);
+  EXPECT_EQ(records, (std::vector<std::pair<int, std::string>>{
+                         {0, "\xCF\xB5\xCD\xB3"},
+                         {2, "ramsize(256)"},
+                         {3, "/\xBF\xE2/\xD2\xBB.lib"},
+                         {4, "/\xB9\xA4\xBE\xDF/bin"},
+                         {5, TOption::DefaultIncPath()},
+                         {6, TOption::DefaultLibPath()},
+                         {7, "/\xB9\xA4\xD7\xF7"},
+                     }));
+
+  // A name GBK cannot hold is refused with a message naming it; the file
+  // stays as it was (never a "?" in its place).
+  struct TCase {
+    const char* Name;
+    std::function<void(TOption&)> Set;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"tool directory", [](TOption& t) { t.BinPath = "/tools/😀"; },
+       "编译器路径含有 GBK 字符集没有的字符，不能保存：/tools/😀"},
+      {"library",
+       [](TOption& t) {
+         t.LibNames = {"a.lib", "ä\u0300.lib"};
+       },
+       "连接库含有 GBK 字符集没有的字符，不能保存：ä\u0300.lib"},
+      {"linker options", [](TOption& t) { t.LinkOther = "ramsize(256) ☃"; },
+       "连接命令行参数含有 GBK 字符集没有的字符，不能保存：ramsize(256) ☃"},
+      {"font", [](TOption& t) { t.EditorFont.Name = "Noto 🅰"; },
+       "编辑器字体含有 GBK 字符集没有的字符，不能保存：Noto 🅰"},
+      {"register name", [this](TOption&) { Live.RegisterDefs[0].Name = "ℵ"; },
+       "寄存器名含有 GBK 字符集没有的字符，不能保存：ℵ"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOption t = Make();
+    t.SetDefaults();
+    c.Set(t);
+    std::string error;
+    EXPECT_FALSE(t.Save("/wd", &error));
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(ReadBytes(Path), bytes);
+  }
+  // The working directory is no name of the user's: one GBK cannot hold is
+  // left out rather than written changed.
+  TOption t = Make();
+  t.SetDefaults();
+  ASSERT_TRUE(t.Save("/home/😀"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.WorkingDirectory, "");
+}
+
+TEST_F(OptionTest, EntriesWithControlCharactersOrUnknownBytesAreKeptAsRead) {
+  std::string b = GoldenDefaults("/wd");
+  b += Record(0, "EP\r\nsh -c id");
+  b += Record(3, "x.lib\nsh");
+  b += Record(4, "/bin\xFF\xFE");  // neither GBK nor an existing directory
+  WriteBytes(Path, b);
+  TOption o = Make();
+  ASSERT_EQ(o.Load(), 0);
+  EXPECT_EQ(o.AsmOther, "EP\r\nsh -c id");
+  EXPECT_EQ(o.LibNames, std::vector<std::string>{"x.lib\nsh"});
+  EXPECT_EQ(o.BinPath, "/bin\xFF\xFE");
+  EXPECT_EQ(o.LoadProblems, std::vector<std::string>{"路径既不是 GBK 文本，也不是已有的文件：/bin<FFH><FEH>"});
+  // Written back unchanged: nothing is lost.
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.AsmOther, o.AsmOther);
+  EXPECT_EQ(r.LibNames, o.LibNames);
+  EXPECT_EQ(r.BinPath, o.BinPath);
+}
+
+TEST_F(OptionTest, AFileAboveTheSizeLimitIsRefusedWithItsSize) {
+  WriteBytes(Path, GoldenDefaults("/wd"));
+  std::filesystem::resize_file(Path, MaxTextFileSize + 1);
+  TOption o = Make();
+  o.BinPath = "stale";
+  EXPECT_EQ(o.Load(), -1);
+  EXPECT_EQ(o.BinPath, TOption::DefaultBinPath());
+  EXPECT_EQ(o.LoadProblems, std::vector<std::string>{"文件太大（16777217 字节，上限 16777216 字节）：" + Path});
+  std::filesystem::resize_file(Path, MaxTextFileSize);
+  EXPECT_EQ(o.Load(), 0);
+  EXPECT_TRUE(o.LoadProblems.empty());
 }
 
 TEST_F(OptionTest, DamagedOptionBytesGiveDefaultWords) {
@@ -360,6 +474,76 @@ TEST_F(OptionTest, SavingReplacesTheFileWholeOrNotAtAll) {
   ASSERT_TRUE(viaLink.Save("/wd"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(real), GoldenDefaults("/wd"));
+}
+
+// A process id that is certainly not running.
+pid_t DeadProcessId() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::vector<std::string> DirectoryEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(OptionTest, TheNextSaveRemovesTheTemporaryFilesOfInterruptedSaves) {
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string own = std::to_string(::getpid());
+  struct TCase {
+    std::string Name;
+    bool Removed;
+  };
+  const TCase cases[] = {
+      {".kpx51m.dsk.wb51tmp." + dead + ".a1B2c3", true},  // its writer is gone
+      {".kpx51m.dsk.wb51tmp." + own + ".zzzzzz", true},   // ours, from an earlier save
+      {".kpx51m.dsk.Ab12Cd", true},                       // the form of earlier versions
+      {".kpx51m.dsk.wb51tmp.1.a1B2c3", false},            // its writer may still be at work
+      {".kpx51m.dsk.Ab12Cde", false},
+      {".kpx51m.dsk.wb51tmp.x.a1B2c3", false},
+      {".other.dsk.wb51tmp." + dead + ".a1B2c3", false},  // another file's
+      {"kpx51m.dsk.bak", false},
+  };
+  for (const TCase& c : cases) WriteBytes(Dir.File(c.Name), "x");
+  TOption o = Make();
+  o.SetDefaults();
+  ASSERT_TRUE(o.Save("/wd"));
+  for (const TCase& c : cases) EXPECT_EQ(Exists(Dir.File(c.Name)), !c.Removed) << c.Name;
+}
+
+TEST_F(OptionTest, SavesKilledAtRandomLeaveNoStrayFileAfterTheNextSave) {
+  // Processes killed (-9) in the middle of saving the settings, again and
+  // again: the file is always whole, and the next save clears the litter.
+  const char* roundsText = std::getenv("WB51_KILL_ROUNDS");
+  const int rounds = roundsText ? std::atoi(roundsText) : 40;
+  TOption o = Make();
+  o.SetDefaults();
+  o.AsmOther = std::string(200000, 'a');  // a slow save
+  ASSERT_TRUE(o.Save("/wd"));
+  std::mt19937 rng(17);
+  int interrupted = 0;  // kills that left a temporary file
+  for (int round = 0; round < rounds; ++round) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (;;) o.Save("/wd");
+    }
+    ::usleep(200 + rng() % 3000);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    if (DirectoryEntries(Dir.Path).size() > 1) ++interrupted;
+    TOption check = Make();
+    ASSERT_EQ(check.Load(), 0) << "round " << round;
+    ASSERT_EQ(check.AsmOther.size(), 65535u) << "round " << round;
+  }
+  std::printf("kill -9 during saves: %d rounds, %d left a temporary file, %zu files before the next save\n", rounds,
+              interrupted, DirectoryEntries(Dir.Path).size());
+  ASSERT_TRUE(o.Save("/wd"));
+  EXPECT_EQ(DirectoryEntries(Dir.Path), std::vector<std::string>{"kpx51m.dsk"});
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/FileBytes.h"
 #include "project/Option.h"
 #include "project/Project.h"
 #include "support/FileFixtures.h"
@@ -112,6 +115,89 @@ TEST_F(ProjectTest, DestroyingAnOpenProjectSavesIt) {
     p.Files = {"/w/A.ASM"};
   }
   EXPECT_EQ(ReadBytes(Path), Record(1, "/w/A.ASM"));
+}
+
+TEST_F(ProjectTest, PathsAreGbkInTheFileAndFileNamesInTheProject) {
+  // Entries as the Windows program writes them, and as earlier versions of
+  // this one did (UTF-8).
+  std::filesystem::create_directory(Dir.File("新"));
+  WriteBytes(Dir.File("新/旧.asm"), "");
+  WriteBytes(Dir.File("ϵͳ.asm"), "");  // its UTF-8 name reads as "系统.asm" in GBK
+  struct TCase {
+    const char* Name;
+    std::string Bytes;  // the record's text
+    std::string Entry;  // what the project holds
+    bool Reported;      // a load problem
+  };
+  const TCase cases[] = {
+      {"GBK", "C:\\\xCF\xB5\xCD\xB3.asm", "C:\\系统.asm", false},  // valid UTF-8 too ("ϵͳ"), still GBK
+      {"GBK, relative", "\xD6\xD0.c", "中.c", false},
+      {"UTF-8 name of an existing file", Dir.File("新/旧.asm"), Dir.File("新/旧.asm"), false},
+      {"UTF-8, relative to the project", "新/旧.asm", "新/旧.asm", false},
+      {"UTF-8 that is GBK too, of an existing file", Dir.File("ϵͳ.asm"), Dir.File("ϵͳ.asm"), false},
+      {"neither", "/w/\xFF\x80.asm", "/w/\xFF\x80.asm", true},  // kept as read, reported
+      {"control characters", "main.asm\rsh -c id\r.asm", "main.asm\rsh -c id\r.asm", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string bytes = Record(1, c.Bytes) + Record(0, c.Bytes);
+    WriteBytes(Path, bytes);
+    TProject p;
+    ASSERT_EQ(p.LoadFromFile(Path), 0);
+    EXPECT_EQ(p.Files, std::vector<std::string>{c.Entry});
+    EXPECT_EQ(p.Libs, std::vector<std::string>{c.Entry});
+    if (c.Reported) {
+      const std::string message = "路径既不是 GBK 文本，也不是已有的文件：/w/<FFH><80H>.asm";
+      EXPECT_EQ(p.LoadProblems, (std::vector<std::string>{message, message}));
+    } else {
+      EXPECT_TRUE(p.LoadProblems.empty());
+    }
+    p.FileName.clear();
+  }
+  // Written back in GBK; the UTF-8 names of earlier versions too.
+  TProject p;
+  p.Files = {"C:\\系统.asm", Dir.File("新/旧.asm"), "/w/\xFF\x80.asm"};
+  ASSERT_EQ(p.SaveToFile(Path), 0);
+  EXPECT_EQ(ReadBytes(Path), Record(1, "C:\\\xCF\xB5\xCD\xB3.asm") + Record(1, Dir.Path + "/\xD0\xC2/\xBE\xC9.asm") +
+                                 Record(1, "/w/\xFF\x80.asm"));
+}
+
+TEST_F(ProjectTest, ANameGbkCannotHoldIsRefusedAndTheFileKept) {
+  TProject good;
+  good.Files = {"/w/A.ASM"};
+  ASSERT_EQ(good.SaveToFile(Path), 0);
+  const std::string before = ReadBytes(Path);
+  struct TCase {
+    std::vector<std::string> Files, Libs;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {{"/w/A.ASM", "/w/😀.asm"}, {}, "项目中的文件含有 GBK 字符集没有的字符，不能保存：/w/😀.asm"},
+      {{"/w/A.ASM"}, {"/lib/ℵ.lib"}, "连接库含有 GBK 字符集没有的字符，不能保存：/lib/ℵ.lib"},
+  };
+  for (const TCase& c : cases) {
+    TProject p;
+    p.Files = c.Files;
+    p.Libs = c.Libs;
+    std::string error;
+    EXPECT_EQ(p.SaveToFile(Path, &error), -1);
+    EXPECT_EQ(error, c.Error);
+    EXPECT_EQ(ReadBytes(Path), before);
+  }
+  std::string error;
+  EXPECT_EQ(good.SaveToFile(Dir.File("no/such/dir/P.PRJ"), &error), -1);
+  EXPECT_EQ(error, "不能保存文件：" + Dir.File("no/such/dir/P.PRJ"));
+}
+
+TEST_F(ProjectTest, AFileAboveTheSizeLimitIsRefusedWithItsSize) {
+  WriteBytes(Path, Record(1, "/w/A.ASM"));
+  std::filesystem::resize_file(Path, MaxTextFileSize + 1);
+  TProject p;
+  EXPECT_EQ(p.LoadFromFile(Path), -1);
+  EXPECT_TRUE(p.IsOpen());
+  EXPECT_TRUE(p.Files.empty());
+  EXPECT_EQ(p.LoadProblems, std::vector<std::string>{"文件太大（16777217 字节，上限 16777216 字节）：" + Path});
+  p.FileName.clear();
 }
 
 }  // namespace
