@@ -90,10 +90,10 @@ int main() {
   wb51::TOmf omf(*cpu, host);
   int failures = 0;
   Time("64 KB Intel HEX (4096 records)", 20, [&] {
-    if (omf.LoadFile((dir / "big.hex").string()) != 0 || omf.CodeEnd != 0xFFFF) ++failures;
+    if (!omf.LoadFile((dir / "big.hex").string()).Succeeded() || omf.CodeEnd != 0xFFFF) ++failures;
   });
   Time("OMF-51, 10,000 line records, C source", 20, [&] {
-    if (omf.LoadFile((dir / "big.omf").string()) != 0 || omf.Modules.at(0)->SourceLines.size() != 10000) ++failures;
+    if (!omf.LoadFile((dir / "big.omf").string()).Succeeded() || omf.Modules.at(0)->SourceLines.size() != 10000) ++failures;
   });
   std::printf("line addresses: %d, symbols: %zu\n", omf.LineAddrs.Count(), omf.Modules.at(0)->Symbols.size());
   fs::remove_all(dir);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/LongIntList.h"
+#include "objcode/LoadResult.h"
 
 namespace wb51 {
 
@@ -131,8 +132,9 @@ struct TModuleFunc {
   const TDefBlockInfo* Func = nullptr;
 };
 
-// A source or listing file (or a HEX file) could not be opened; ends the
-// load at that point. what() is the user-facing message naming the file.
+// A source or listing file could not be opened; ends the load at that
+// point (LoadFile turns it into its result). what() is the user-facing
+// message naming the file.
 class TFileError : public std::runtime_error {
  public:
   TFileError(const std::string& message, std::string path) : std::runtime_error(message), Path(std::move(path)) {}
@@ -191,18 +193,18 @@ class TOmf {
 
   // --- Loading -------------------------------------------------------------
   // Empties the tree, sets FileName and loads by the upper-cased extension:
-  // ".HEX", ".BIN", ".OMF", ".O", ".OBJ"; any other gives the message
-  // "文件类型没有定义" and -1. On success PC := CodeBegin. Returns 0 or -1.
-  // A binary image asks for its start address with Host->AskNumber
-  // ("输入数据", 0); cancelling loads nothing and still returns 0.
-  // Throws TFileError when a HEX file or a module's source or listing file
-  // cannot be opened; what was loaded up to then (code in the image and in
-  // the emulator, the tree) stays, but PC and LineAddrs are not set.
-  int LoadFile(const std::string& fileName);
+  // ".HEX" and ".IHX" (Intel HEX), ".BIN", ".OMF", ".O", ".OBJ"; any other
+  // is refused with "文件类型没有定义". When the load succeeded PC :=
+  // CodeBegin. A binary image asks for its start address with
+  // Host->AskNumber ("输入数据", 0); cancelling loads nothing and still
+  // succeeds. When a module's source or listing file cannot be opened, what
+  // was loaded up to then (code in the image and in the emulator, the tree)
+  // stays, but PC and LineAddrs are not set.
+  TLoadResult LoadFile(const std::string& fileName);
   // The readers, on FileName (LoadFile calls them after Clear).
-  int LoadOmf();
-  int LoadHex();
-  int LoadBin();
+  TLoadResult LoadOmf();
+  TLoadResult LoadHex();
+  TLoadResult LoadBin();
 
   // Readers on memory (the record walk of LoadOmf, the line reading of
   // LoadHex), for tests and fuzzing.
@@ -214,6 +216,8 @@ class TOmf {
   void LoadSources(const std::string& objectDir);
 
  private:
+  // The result for a program file that cannot be read, with the reason.
+  static TLoadResult CannotOpen(const std::string& path);
   TCPU& RequireCpu() const;
   IHost& RequireHost() const;
   void PutCode(uint16_t address, const uint8_t* bytes, size_t count);

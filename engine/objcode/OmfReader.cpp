@@ -16,7 +16,8 @@
 #include <cstring>
 
 #include "mcu/Cpu.h"
-#include "objcode/FileBytes.h"
+#include "common/FileBytes.h"
+#include "common/FileExtension.h"
 #include "objcode/Omf.h"
 
 namespace wb51 {
@@ -229,7 +230,7 @@ class TOmfWalk {
     // Byte 0 repeats the module's translator id: C modules keep their
     // multi-byte data least significant byte first.
     module_->LittleEndianData = c.Byte(0) == translator::C51;
-    const std::string ext = omf::UpperExtension(*name);
+    const std::string ext = UpperCaseExtension(*name);
     if (ext == ".C")
       module_->SourceType = stC;
     else if (ext == ".LST")
@@ -266,15 +267,19 @@ void TOmf::ReadOmfRecords(const uint8_t* data, size_t size) {
   TOmfWalk(*this, put).Run(data, size);
 }
 
-int TOmf::LoadOmf() {
+TLoadResult TOmf::LoadOmf() {
   RequireCpu();
   std::filesystem::path path = PathFromUtf8(FileName);
   std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) return -1;
+  if (!bytes) return CannotOpen(FileName);
   ReadOmfRecords(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   bytes.reset();
-  LoadSources(PathToUtf8(path.parent_path()));
-  return 0;
+  try {
+    LoadSources(PathToUtf8(path.parent_path()));
+  } catch (const TFileError& error) {
+    return TLoadResult::Failed(TLoadOutcome::SourceMissing, error.Path, error.what());
+  }
+  return TLoadResult::Done();
 }
 
 }  // namespace wb51

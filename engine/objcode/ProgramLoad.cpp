@@ -4,9 +4,10 @@
 #include <system_error>
 
 #include "common/HexText.h"
+#include "common/FileBytes.h"
+#include "common/FileExtension.h"
 #include "common/Host.h"
 #include "mcu/Cpu.h"
-#include "objcode/FileBytes.h"
 #include "objcode/Omf.h"
 
 namespace wb51 {
@@ -21,26 +22,34 @@ std::string_view Field(std::string_view line, size_t pos1, size_t count) {
 
 }  // namespace
 
-int TOmf::LoadFile(const std::string& fileName) {
+TLoadResult TOmf::LoadFile(const std::string& fileName) {
   RequireCpu();
   if (BeforeClear) BeforeClear();
   Clear();
   FileName = fileName;
-  std::string ext = omf::UpperExtension(fileName);
-  int result;
-  if (ext == ".HEX") {
+  const std::string ext = UpperCaseExtension(fileName);
+  TLoadResult result;
+  if (ext == ".HEX" || ext == ".IHX") {
     result = LoadHex();
   } else if (ext == ".BIN") {
     result = LoadBin();
   } else if (ext == ".OMF" || ext == ".O" || ext == ".OBJ") {
     result = LoadOmf();
-    if (result == 0) FillLineAddrs();
+    if (result.Outcome == TLoadOutcome::Loaded) FillLineAddrs();
   } else {
-    RequireHost().ShowMessage("文件类型没有定义");
-    return -1;
+    return TLoadResult::Failed(TLoadOutcome::UnknownType, fileName, "文件类型没有定义");
   }
-  if (result == 0) Cpu->PC = CodeBegin;
+  if (result.Succeeded()) Cpu->PC = CodeBegin;
   return result;
+}
+
+TLoadResult TOmf::CannotOpen(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(PathFromUtf8(path), ec);
+  const char* reason = !std::filesystem::exists(status)        ? "no such file"
+                       : std::filesystem::is_directory(status) ? "it is a directory"
+                                                               : "cannot be read";
+  return TLoadResult::Failed(TLoadOutcome::CannotOpen, path, "不能打开文件：" + path, reason);
 }
 
 // Intel HEX with 16-bit addresses. Every record is read from its fixed
@@ -89,43 +98,40 @@ void TOmf::ReadHexText(const uint8_t* data, size_t size) {
   }
 }
 
-int TOmf::LoadHex() {
+TLoadResult TOmf::LoadHex() {
   RequireCpu();
   std::optional<std::string> text = ReadFileBytes(PathFromUtf8(FileName));
-  if (!text) throw TFileError("不能打开文件：" + FileName, FileName);
+  if (!text) return CannotOpen(FileName);
   ReadHexText(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-  return 0;
+  return TLoadResult::Done();
 }
 
-int TOmf::LoadBin() {
+TLoadResult TOmf::LoadBin() {
   TCPU& cpu = RequireCpu();
-  std::optional<uint32_t> start = RequireHost().AskNumber("输入数据", 0);
-  if (!start) return 0;
-  std::filesystem::path path = PathFromUtf8(FileName);
+  const std::optional<uint32_t> asked = RequireHost().AskNumber("输入数据", 0);
+  if (!asked) return {TLoadOutcome::Cancelled, FileName, {}, {}};
+  // A load address keeps its low 16 bits, as every address typed in.
+  const uint32_t start = *asked & 0xFFFF;
+  const std::filesystem::path path = PathFromUtf8(FileName);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return -1;
-  uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return -1;
+  if (!std::filesystem::is_regular_file(path, ec)) return CannotOpen(FileName);
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return CannotOpen(FileName);
   // The image must end below FFFFH: start + size <= 65535.
-  if (*start > 0xFFFF || size > 0xFFFF - *start) {
-    Host->ShowMessage("文件太大，不能装入");
-    return -1;
-  }
+  auto tooLarge = [&] { return TLoadResult::Failed(TLoadOutcome::TooLarge, FileName, "文件太大，不能装入"); };
+  if (size > 0xFFFF - start) return tooLarge();
   std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) return -1;
+  if (!bytes) return CannotOpen(FileName);
   // The file may have changed since its size was taken.
-  if (bytes->size() > 0xFFFF - *start) {
-    Host->ShowMessage("文件太大，不能装入");
-    return -1;
-  }
-  auto s = static_cast<uint16_t>(*start);
-  auto n = static_cast<uint16_t>(bytes->size());
-  if (n == 0) return 0;  // an empty image loads nothing and sets no range
+  if (bytes->size() > 0xFFFF - start) return tooLarge();
+  const auto s = static_cast<uint16_t>(start);
+  const auto n = static_cast<uint16_t>(bytes->size());
+  if (n == 0) return TLoadResult::Done();  // an empty image loads nothing and sets no range
   std::copy(bytes->begin(), bytes->end(), cpu.Code + s);
   if (cpu.Writer) cpu.Writer->WriteCodeRange(s, n);
   CodeBegin = s;
   CodeEnd = static_cast<uint16_t>(s + n - 1);
-  return 0;
+  return TLoadResult::Done();
 }
 
 }  // namespace wb51

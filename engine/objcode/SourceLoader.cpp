@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/HexText.h"
-#include "objcode/FileBytes.h"
+#include "common/FileBytes.h"
 #include "objcode/Omf.h"
 
 namespace wb51 {

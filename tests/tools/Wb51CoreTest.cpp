@@ -61,9 +61,11 @@ TEST_F(Wb51CoreTest, DisasmRangeOptionsAndAddressForms) {
 }
 
 TEST_F(Wb51CoreTest, DisasmStopsAtTheTopOfMemory) {
-  // LJMP at FFFEH runs past the end: its operand bytes come from 0000H.
-  const fs::path bin = Write("top.bin", {0x00, 0x02});
-  TResult r = Wb51({"disasm", bin.string(), "--at", "FFFE"});
+  // LJMP at FFFFH runs past the end: its operand bytes come from 0000H. (A
+  // binary image must end below FFFFH, so the bytes come from a HEX file.)
+  const std::string hex = ":02FFFE000002FF\n";
+  const fs::path file = Write("top.hex", std::vector<uint8_t>(hex.begin(), hex.end()));
+  TResult r = Wb51({"disasm", file.string(), "--from", "FFFE"});
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out,
             "FFFE   00          NOP\n"
@@ -152,7 +154,7 @@ TEST_F(Wb51CoreTest, BadInputGivesExitCode2AndOneLine) {
       {{"run", Dir.string()}, "directory"},
       {{"run", file, "--at", "FFFA"}, "does not fit"},
       {{"disasm", file, "--at", "FFF9"}, "does not fit"},
-      {{"run", big.string()}, "larger than"},
+      {{"run", big.string()}, "does not fit"},
       {{"run", file, "--at", "10000"}, "--at"},
       {{"run", file, "--pc", "12G4"}, "--pc"},
       {{"run", file, "--until", ""}, "--until"},

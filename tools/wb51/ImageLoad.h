@@ -16,12 +16,12 @@ struct TLoadedRange {
   uint16_t Last() const { return static_cast<uint16_t>(Start + (Length ? Length - 1 : 0)); }
 };
 
-// Loads `path` into cpu.Code. Intel HEX (".hex", ".ihx") and OMF-51 objects
-// (".omf", ".o", ".obj") are read by their loaders (extension compared
-// upper-cased); the range is then the loaded code range. Any other file is a
-// raw binary image, placed at `at` (default 0000H); it must fit below 10000H.
-// On failure returns false with a one-line message in `error` and leaves
-// cpu.Code untouched.
+// Loads `path` into cpu.Code with the workbench's loaders. Intel HEX (".hex",
+// ".ihx") and OMF-51 objects (".omf", ".o", ".obj") by their readers
+// (extension compared upper-cased); any other file is a raw binary image,
+// placed at `at` (default 0000H) under the loader's rule that it ends below
+// FFFFH. The range is the loaded code range. On failure returns false with
+// a one-line message in `error` and leaves cpu.Code untouched.
 bool LoadImageForCli(const std::string& path, std::optional<uint16_t> at, TCPU& cpu, TLoadedRange& range,
                      std::string& error);
 

@@ -1,7 +1,5 @@
 #include "ProgramLoad.h"
 
-#include <filesystem>
-
 #include "Args.h"
 #include "Command.h"
 
@@ -9,25 +7,22 @@ namespace wb51::cli {
 
 bool LoadProgramWithDebugInfo(const std::string& path, std::optional<uint16_t> at, TLoadedProgram& program,
                               std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    error = "cannot open '" + path + "'";
-    return false;
-  }
   program.Host.NumberAnswer = at.value_or(0);
-  try {
-    if (program.Omf.LoadFile(path) != 0) {
-      error = "cannot load '" + path + "'";
+  const TLoadResult result = program.Omf.LoadFile(path);
+  switch (result.Outcome) {
+    case TLoadOutcome::Loaded:
+    case TLoadOutcome::Cancelled:
+      return true;
+    case TLoadOutcome::SourceMissing:
+      program.SourceError = result.Message;
+      return true;
+    case TLoadOutcome::CannotOpen:
+      error = "cannot open '" + path + "': " + result.Reason;
       return false;
-    }
-  } catch (const TFileError& e) {
-    if (e.Path == path) {
-      error = e.what();
+    default:
+      error = "cannot load '" + path + "': " + result.Message;
       return false;
-    }
-    program.SourceError = e.what();
   }
-  return true;
 }
 
 int RunOnLoadedProgram(const std::string& command, const std::vector<std::string>& argv,

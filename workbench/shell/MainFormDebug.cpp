@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <QTimer>
@@ -277,21 +276,11 @@ void TMainForm::LoadProgram(const QString& fileName) {
   // No breakpoint survives a load; the target starts from reset.
   Breakpoints->Clear();
   Link->ResetTarget();
-  // A source or listing file that cannot be opened ends the load there
-  // with the file's message; the rest of the sequence still runs.
-  bool loaded = false;
-  try {
-    loaded = Program->LoadFile(fileName.toStdString()) == 0;
-    // An object or binary file that cannot be opened fails without a
-    // message of its own; the other failures have shown theirs.
-    if (!loaded && !QFileInfo(fileName).isReadable())
-      UserHost->ShowMessage("不能打开文件：" + QDir::toNativeSeparators(fileName).toStdString());
-  } catch (const TFileError& error) {
-    UserHost->ShowMessage(error.what());
-  }
-  // The completion message is shown only for a load that went through, so
-  // a failed load is never reported as a success.
-  if (loaded) UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
+  // The load says once what happened; a failure is never reported as a
+  // success, and a cancelled binary load says nothing.
+  const TLoadResult result = Program->LoadFile(QDir::toNativeSeparators(fileName).toStdString());
+  if (!result.Message.empty()) UserHost->ShowMessage(result.Message);
+  if (result.Outcome == TLoadOutcome::Loaded) UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
   // A new debug window on the first module that has source text.

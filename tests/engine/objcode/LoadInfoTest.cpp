@@ -26,7 +26,7 @@ TEST_F(LoadInfoTest, WholeTreeAsText) {
       .Lines({{0x0100, 2}, {0x0103, 3}})
       .EndModule()
       .ModuleEnd();
-  ASSERT_EQ(omf_.LoadFile(WriteOmf("prog.omf", w)), 0);
+  ASSERT_EQ(omf_.LoadFile(WriteOmf("prog.omf", w)).Outcome, TLoadOutcome::Loaded);
   std::vector<std::string> expected{
       "Omf File Name: " + PathOf("prog.omf"),
       "Omf Module Name: PROG",

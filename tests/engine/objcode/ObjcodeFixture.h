@@ -21,6 +21,15 @@
 #include "support/OmfWriter.h"
 #include "support/RecordingHost.h"
 
+namespace wb51 {
+// Load outcomes print by name in failure messages.
+inline void PrintTo(TLoadOutcome outcome, std::ostream* out) {
+  static const char* const Names[] = {"Loaded", "Cancelled", "UnknownType", "CannotOpen", "TooLarge", "SourceMissing"};
+  const auto index = static_cast<size_t>(outcome);
+  *out << (index < std::size(Names) ? Names[index] : "?");
+}
+}  // namespace wb51
+
 namespace wb51::test {
 
 class TRecordingWriter : public ITargetWriter {
@@ -56,7 +65,9 @@ class ObjcodeTest : public ::testing::Test {
     return PathOf(name);
   }
   // Loads an object built by w (through LoadFile, as the workbench does).
-  int LoadOmf(const TOmfWriter& w, const std::string& name = "prog.omf") { return omf_.LoadFile(WriteOmf(name, w)); }
+  TLoadOutcome LoadOmf(const TOmfWriter& w, const std::string& name = "prog.omf") {
+    return omf_.LoadFile(WriteOmf(name, w)).Outcome;
+  }
   const TDefModuleInfo& Module(size_t i) const { return *omf_.Modules.at(i); }
   static std::vector<int32_t> LinesOf(const TDefModuleInfo& m) { return m.Lines.Items(); }
 

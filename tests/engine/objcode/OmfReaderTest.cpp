@@ -12,7 +12,7 @@ using OmfReaderTest = ObjcodeTest;
 TEST_F(OmfReaderTest, ContentGoesToImageEmulatorAndRanges) {
   TOmfWriter w;
   w.BeginModule("M").Content(0x0200, {1, 2, 3}).Content(0x0100, {9}, /*segment*/ 0x42).ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(cpu_.Code[0x0200], 1);
   EXPECT_EQ(cpu_.Code[0x0202], 3);
   EXPECT_EQ(cpu_.Code[0x0100], 9);  // a segment id other than code still lands in code memory
@@ -28,7 +28,7 @@ TEST_F(OmfReaderTest, ContentWrapsAtTopOfMemory) {
   std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
   TOmfWriter w;
   w.Content(0xFFFE, {1, 2, 3, 4}).ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(cpu_.Code[0xFFFE], 1);
   EXPECT_EQ(cpu_.Code[0xFFFF], 2);
   EXPECT_EQ(cpu_.Code[0x0000], 3);
@@ -60,7 +60,7 @@ TEST_F(OmfReaderTest, ScopesWidenOpenModuleFunctionAndBlock) {
       .BeginProc("g")
       .EndProc("g")
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(omf_.ModuleName, "PROG");
   ASSERT_EQ(omf_.Modules.size(), 1u);
   const TDefModuleInfo& m = Module(0);
@@ -98,7 +98,7 @@ TEST_F(OmfReaderTest, EndDoBlockReturnsToBlockAtDepthIndex) {
       .Content(0x0300, {0})
       .ExtSymbols({{0, 2, 0x20, 3, "inA"}})
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   const TDefBlockInfo& f = *Module(0).Funcs[0];
   ASSERT_EQ(f.Blocks.size(), 3u);
   EXPECT_EQ(f.Blocks[0]->CodeBegin, 0x0300);
@@ -129,7 +129,7 @@ TEST_F(OmfReaderTest, SymbolsGoToTheScopeOfTheirRecord) {
       .EndProc()
       .ExtSymbols(s("modExt2"))
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   auto names = [](const TSymbolList& l) {
     std::vector<std::string> n;
     for (const auto& x : l) n.push_back(x.Name);
@@ -151,7 +151,7 @@ TEST_F(OmfReaderTest, SymbolFieldsAndLongNames) {
   w.BeginModule("M")
       .Symbols({{0x05, 4, 0x1234, 11, "a"}, {0xA0, 1, 0xFFFE, 6, name40}, {0, 0, 0, 0, ""}, {0, 5, 7, 9, "c"}})
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   const TSymbolList& s = Module(0).Symbols;
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[0].Attrib, 0x05);
@@ -174,7 +174,7 @@ TEST_F(OmfReaderTest, LineNumbersWithGapsAndOverwrites) {
       .Lines({{0x0100, 3}, {0x0110, 7}})
       .Lines({{0x0120, 5}, {0x0130, 0}, {0x0118, 7}})  // line 0 is skipped; line 7 is overwritten
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(LinesOf(Module(0)), (std::vector<int32_t>{-1, -1, 0x0100, -1, 0x0120, -1, 0x0118}));
   EXPECT_EQ(omf_.LineAddrs.Items(), (std::vector<int32_t>{0x0100, 0x0120, 0x0118}));
 }
@@ -197,7 +197,7 @@ TEST_F(OmfReaderTest, EndModuleClosesOnlyCModules) {
       .EndModule()
       .Content(0x0500, {0})
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   ASSERT_EQ(omf_.Modules.size(), 3u);
   EXPECT_EQ(Module(0).SourceType, stC);
   EXPECT_EQ(Module(0).CodeBegin, 0xFFFF);
@@ -259,7 +259,7 @@ TEST_F(OmfReaderTest, TranslatorIdInSourceNameGivesByteOrder) {
 TEST_F(OmfReaderTest, NothingAfterModuleEndIsRead) {
   TOmfWriter w;
   w.BeginModule("M").Content(0x0100, {7}).ModuleEnd().BeginModule("AFTER").Content(0x0200, {8});
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(omf_.Modules.size(), 1u);
   EXPECT_EQ(omf_.CodeEnd, 0x0100);
   EXPECT_NE(cpu_.Code[0x0200], 8);
@@ -268,7 +268,7 @@ TEST_F(OmfReaderTest, NothingAfterModuleEndIsRead) {
 TEST_F(OmfReaderTest, FileWithoutModuleEndIsWalkedToTheEnd) {
   TOmfWriter w;
   w.BeginModule("M").Content(0x0100, {7}).Record(0x20, {1, 2}).Record(0x7F, {}).Content(0x0200, {8});
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   EXPECT_EQ(cpu_.Code[0x0200], 8);
   EXPECT_EQ(omf_.CodeEnd, 0x0200);
 }
@@ -297,7 +297,7 @@ TEST_F(OmfReaderTest, MalformedRecordsEndOrSkipCleanly) {
     SCOPED_TRACE(c.what);
     TOmfWriter w;
     w.BeginModule("M").Symbols({{0, 2, 1, 3, "first"}}).Raw(c.tail);
-    ASSERT_EQ(LoadOmf(w), 0);
+    ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
     ASSERT_EQ(omf_.Modules.size(), 1u);
     EXPECT_EQ(Module(0).Name, "M");
     EXPECT_EQ(Module(0).Symbols.size(), c.moduleSymbols);
@@ -323,7 +323,7 @@ TEST_F(OmfReaderTest, ScopeRecordsWithoutOpenScopesAreHarmless) {
       .Content(0x0200, {1})
       .EndDo()
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   ASSERT_EQ(omf_.Symbols.size(), 1u);
   ASSERT_EQ(omf_.Modules.size(), 1u);
   ASSERT_EQ(Module(0).Funcs.size(), 1u);
@@ -333,20 +333,22 @@ TEST_F(OmfReaderTest, ScopeRecordsWithoutOpenScopesAreHarmless) {
 
 TEST_F(OmfReaderTest, UnreadableFileFailsWithoutChanges) {
   cpu_.PC = 0x1234;
-  EXPECT_EQ(omf_.LoadFile(PathOf("missing.omf")), -1);
+  EXPECT_EQ(omf_.LoadFile(PathOf("missing.omf")).Outcome, TLoadOutcome::CannotOpen);
   EXPECT_EQ(cpu_.PC, 0x1234);
   EXPECT_EQ(omf_.FileName, PathOf("missing.omf"));
   EXPECT_TRUE(omf_.Modules.empty());
   EXPECT_TRUE(host_.Messages.empty());
   std::filesystem::create_directory(dir_ / "dir.omf");
-  EXPECT_EQ(omf_.LoadFile(PathOf("dir.omf")), -1);
+  const TLoadResult result = omf_.LoadFile(PathOf("dir.omf"));
+  EXPECT_EQ(result.Outcome, TLoadOutcome::CannotOpen);
+  EXPECT_EQ(result.Reason, "it is a directory");
   EXPECT_TRUE(host_.Messages.empty());
 }
 
 TEST_F(OmfReaderTest, LoadFileEmptiesPreviousTreeAndCallsBeforeClear) {
   TOmfWriter w;
   w.BeginModule("M").Content(0x0100, {1}).Lines({{0x0100, 1}}).ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   int calls = 0;
   size_t modulesSeen = 0;
   omf_.BeforeClear = [&] {
@@ -355,7 +357,7 @@ TEST_F(OmfReaderTest, LoadFileEmptiesPreviousTreeAndCallsBeforeClear) {
   };
   TOmfWriter w2;
   w2.BeginModule("N").Content(0x0300, {1}).ModuleEnd();
-  ASSERT_EQ(LoadOmf(w2, "second.obj"), 0);
+  ASSERT_EQ(LoadOmf(w2, "second.obj"), TLoadOutcome::Loaded);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(modulesSeen, 1u);
   ASSERT_EQ(omf_.Modules.size(), 1u);

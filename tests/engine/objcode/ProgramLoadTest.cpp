@@ -26,10 +26,10 @@ TEST_F(ProgramLoadTest, DispatchByUpperCasedExtension) {
   w.Content(0x0100, {1}).ModuleEnd();
   for (const char* name : {"a.omf", "b.O", "c.obj", "d.Obj"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(omf_.LoadFile(WriteOmf(name, w)), 0);
+    EXPECT_EQ(omf_.LoadFile(WriteOmf(name, w)).Outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(omf_.CodeBegin, 0x0100);
   }
-  EXPECT_EQ(omf_.LoadFile(WriteFile("e.hex", ":0102000042BB\n")), 0);
+  EXPECT_EQ(omf_.LoadFile(WriteFile("e.hex", ":0102000042BB\n")).Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(omf_.CodeBegin, 0x0200);
   EXPECT_TRUE(host_.Messages.empty());
 }
@@ -39,8 +39,10 @@ TEST_F(ProgramLoadTest, UnknownExtensionIsRefused) {
     SCOPED_TRACE(name);
     host_.Messages.clear();
     cpu_.PC = 0x1111;
-    EXPECT_EQ(omf_.LoadFile(PathOf(name)), -1);
-    EXPECT_EQ(host_.Messages, std::vector<std::string>{"文件类型没有定义"});
+    const TLoadResult result = omf_.LoadFile(PathOf(name));
+    EXPECT_EQ(result.Outcome, TLoadOutcome::UnknownType);
+    EXPECT_EQ(result.Message, "文件类型没有定义");
+    EXPECT_FALSE(result.Succeeded());
     EXPECT_EQ(cpu_.PC, 0x1111);
     EXPECT_TRUE(omf_.Modules.empty());
     EXPECT_EQ(omf_.CodeBegin, 0xFFFF);
@@ -50,7 +52,7 @@ TEST_F(ProgramLoadTest, UnknownExtensionIsRefused) {
 
 TEST_F(ProgramLoadTest, HexRecordsPlacedAndSent) {
   std::string hex = ":0300000002010078\r\n:04010000740180FE8A\r\n:00000001FF\r\n";
-  ASSERT_EQ(omf_.LoadFile(WriteFile("p.hex", hex)), 0);
+  ASSERT_EQ(omf_.LoadFile(WriteFile("p.hex", hex)).Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(cpu_.Code[0x0000], 0x02);
   EXPECT_EQ(cpu_.Code[0x0002], 0x00);
   EXPECT_EQ(cpu_.Code[0x0100], 0x74);
@@ -80,7 +82,7 @@ TEST_F(ProgramLoadTest, HexEndRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(omf_.LoadFile(WriteFile("e.hex", c.text)), 0);
+    ASSERT_EQ(omf_.LoadFile(WriteFile("e.hex", c.text)).Outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(omf_.CodeBegin, c.begin);
     EXPECT_EQ(omf_.CodeEnd, c.end);
     EXPECT_EQ(cpu_.PC, c.begin);
@@ -111,7 +113,7 @@ TEST_F(ProgramLoadTest, HexNeverWritesOutsideTheImage) {
     SCOPED_TRACE(c.what);
     std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
     writer_.CodeRanges.clear();
-    ASSERT_EQ(omf_.LoadFile(WriteFile("x.HEX", c.text)), 0);
+    ASSERT_EQ(omf_.LoadFile(WriteFile("x.HEX", c.text)).Outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(omf_.CodeBegin, c.begin);
     EXPECT_EQ(omf_.CodeEnd, c.end);
     EXPECT_EQ(writer_.CodeRanges, c.sent);
@@ -122,15 +124,26 @@ TEST_F(ProgramLoadTest, HexNeverWritesOutsideTheImage) {
 }
 
 TEST_F(ProgramLoadTest, HexLineWithoutColonIsReadFromSamePositions) {
-  ASSERT_EQ(omf_.LoadFile(WriteFile("x.hex", "X0101000055AA\n")), 0);
+  ASSERT_EQ(omf_.LoadFile(WriteFile("x.hex", "X0101000055AA\n")).Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(cpu_.Code[0x0100], 0x55);
 }
 
-TEST_F(ProgramLoadTest, UnreadableHexRaisesFileError) { EXPECT_THROW(omf_.LoadFile(PathOf("none.hex")), TFileError); }
+TEST_F(ProgramLoadTest, UnreadableHexIsReportedWithItsPath) {
+  const TLoadResult result = omf_.LoadFile(PathOf("none.hex"));
+  EXPECT_EQ(result.Outcome, TLoadOutcome::CannotOpen);
+  EXPECT_EQ(result.Message, "不能打开文件：" + PathOf("none.hex"));
+  EXPECT_EQ(result.Reason, "no such file");
+}
+
+// SDCC writes Intel HEX under the name .ihx.
+TEST_F(ProgramLoadTest, IhxIsIntelHex) {
+  EXPECT_EQ(omf_.LoadFile(WriteFile("prog.ihx", ":0102000042BB\n")).Outcome, TLoadOutcome::Loaded);
+  EXPECT_EQ(cpu_.Code[0x0200], 0x42);
+}
 
 TEST_F(ProgramLoadTest, HexFromSdccAndSrecCatMatchTheObject) {
   const std::string dir = std::string(WB51_TEST_DATA) + "/objcode/sdcc/";
-  ASSERT_EQ(omf_.LoadFile(dir + "prog.omf"), 0);
+  ASSERT_EQ(omf_.LoadFile(dir + "prog.omf").Outcome, TLoadOutcome::Loaded);
   std::vector<uint8_t> fromOmf(cpu_.Code, cpu_.Code + 0x10000);
   uint16_t begin = omf_.CodeBegin, end = omf_.CodeEnd;
   for (const char* name : {"prog.ihx", "prog32.hex"}) {
@@ -138,21 +151,21 @@ TEST_F(ProgramLoadTest, HexFromSdccAndSrecCatMatchTheObject) {
     std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
     // .ihx is not a loadable extension; copy it to a .hex name first.
     std::filesystem::copy_file(dir + name, PathOf("copy.hex"), std::filesystem::copy_options::overwrite_existing);
-    ASSERT_EQ(omf_.LoadFile(PathOf("copy.hex")), 0);
+    ASSERT_EQ(omf_.LoadFile(PathOf("copy.hex")).Outcome, TLoadOutcome::Loaded);
     EXPECT_EQ(omf_.CodeBegin, begin);
     EXPECT_EQ(omf_.CodeEnd, end);
     EXPECT_TRUE(std::equal(cpu_.Code + begin, cpu_.Code + end + 1, fromOmf.begin() + begin));
   }
   // The same image moved above 64 KB loads nothing.
   std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
-  ASSERT_EQ(omf_.LoadFile(dir + "high.hex"), 0);
+  ASSERT_EQ(omf_.LoadFile(dir + "high.hex").Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(omf_.CodeBegin, 0xFFFF);
   EXPECT_TRUE(CodeUntouchedOutside(0x10000, 0x10000));
 }
 
 TEST_F(ProgramLoadTest, BinLoadsAtTheAskedAddress) {
   host_.Number = 0x0200;
-  ASSERT_EQ(omf_.LoadFile(WriteFile("p.bin", std::string("\x01\x02\x03", 3))), 0);
+  ASSERT_EQ(omf_.LoadFile(WriteFile("p.bin", std::string("\x01\x02\x03", 3))).Outcome, TLoadOutcome::Loaded);
   ASSERT_EQ(host_.NumberQuestions.size(), 1u);
   EXPECT_EQ(host_.NumberQuestions[0], (std::pair<std::string, uint32_t>{"输入数据", 0}));
   EXPECT_EQ(cpu_.Code[0x0200], 1);
@@ -167,7 +180,10 @@ TEST_F(ProgramLoadTest, BinLoadsAtTheAskedAddress) {
 TEST_F(ProgramLoadTest, BinCancelledLoadsNothingButSucceeds) {
   host_.Number = std::nullopt;
   cpu_.PC = 0x1234;
-  EXPECT_EQ(omf_.LoadFile(WriteFile("p.BIN", "abc")), 0);
+  const TLoadResult result = omf_.LoadFile(WriteFile("p.BIN", "abc"));
+  EXPECT_EQ(result.Outcome, TLoadOutcome::Cancelled);
+  EXPECT_TRUE(result.Succeeded());
+  EXPECT_TRUE(result.Message.empty());
   EXPECT_EQ(cpu_.PC, 0xFFFF);
   EXPECT_TRUE(CodeUntouchedOutside(0x10000, 0x10000));
   EXPECT_TRUE(writer_.CodeRanges.empty());
@@ -180,7 +196,9 @@ TEST_F(ProgramLoadTest, BinSizeLimit) {
     bool loads;
   } cases[] = {
       {0x0000, 65535, true}, {0x0000, 65536, false}, {0x0100, 0xFEFF, true}, {0x0100, 0xFF00, false},
-      {0xFFFE, 1, true},     {0xFFFF, 1, false},     {0x10000, 0, false},
+      {0xFFFE, 1, true},     {0xFFFF, 1, false},
+      // A load address keeps its low 16 bits, as every typed address does.
+      {0x10100, 3, true}, {0x1FFFF, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "+" + std::to_string(c.size));
@@ -188,17 +206,18 @@ TEST_F(ProgramLoadTest, BinSizeLimit) {
     host_.Messages.clear();
     writer_.CodeRanges.clear();
     host_.Number = c.start;
-    int r = omf_.LoadFile(WriteFile("big.bin", std::string(c.size, '\x5A')));
+    const TLoadResult r = omf_.LoadFile(WriteFile("big.bin", std::string(c.size, '\x5A')));
+    const uint32_t start = c.start & 0xFFFF;
     if (c.loads) {
-      EXPECT_EQ(r, 0);
-      EXPECT_TRUE(host_.Messages.empty());
-      EXPECT_EQ(omf_.CodeBegin, c.start);
-      EXPECT_EQ(omf_.CodeEnd, c.start + c.size - 1);
-      EXPECT_EQ(cpu_.Code[c.start + c.size - 1], 0x5A);
-      EXPECT_EQ(writer_.CodeRanges, (Ranges{{static_cast<uint16_t>(c.start), static_cast<uint16_t>(c.size)}}));
+      EXPECT_EQ(r.Outcome, TLoadOutcome::Loaded);
+      EXPECT_TRUE(r.Message.empty());
+      EXPECT_EQ(omf_.CodeBegin, start);
+      EXPECT_EQ(omf_.CodeEnd, start + c.size - 1);
+      EXPECT_EQ(cpu_.Code[start + c.size - 1], 0x5A);
+      EXPECT_EQ(writer_.CodeRanges, (Ranges{{static_cast<uint16_t>(start), static_cast<uint16_t>(c.size)}}));
     } else {
-      EXPECT_EQ(r, -1);
-      EXPECT_EQ(host_.Messages, std::vector<std::string>{"文件太大，不能装入"});
+      EXPECT_EQ(r.Outcome, TLoadOutcome::TooLarge);
+      EXPECT_EQ(r.Message, "文件太大，不能装入");
       EXPECT_TRUE(CodeUntouchedOutside(0x10000, 0x10000));
       EXPECT_TRUE(writer_.CodeRanges.empty());
     }
@@ -208,11 +227,11 @@ TEST_F(ProgramLoadTest, BinSizeLimit) {
 TEST_F(ProgramLoadTest, BinMissingOrEmpty) {
   host_.Number = 0x0100;
   cpu_.PC = 0x1234;
-  EXPECT_EQ(omf_.LoadFile(PathOf("none.bin")), -1);
+  EXPECT_EQ(omf_.LoadFile(PathOf("none.bin")).Outcome, TLoadOutcome::CannotOpen);
   EXPECT_EQ(cpu_.PC, 0x1234);
   EXPECT_TRUE(host_.Messages.empty());
   // An empty image loads nothing and claims no code range.
-  EXPECT_EQ(omf_.LoadFile(WriteFile("empty.bin", "")), 0);
+  EXPECT_EQ(omf_.LoadFile(WriteFile("empty.bin", "")).Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(omf_.CodeBegin, 0xFFFF);
   EXPECT_EQ(omf_.CodeEnd, 0);
   EXPECT_TRUE(writer_.CodeRanges.empty());

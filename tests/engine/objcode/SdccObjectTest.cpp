@@ -9,7 +9,7 @@ class SdccObjectTest : public ObjcodeTest {
  protected:
   void SetUp() override {
     ObjcodeTest::SetUp();
-    ASSERT_EQ(omf_.LoadFile(std::string(WB51_TEST_DATA) + "/objcode/sdcc/prog.omf"), 0);
+    ASSERT_EQ(omf_.LoadFile(std::string(WB51_TEST_DATA) + "/objcode/sdcc/prog.omf").Outcome, TLoadOutcome::Loaded);
   }
   const TDefModuleInfo* Find(const std::string& name) const {
     for (const auto& m : omf_.Modules)

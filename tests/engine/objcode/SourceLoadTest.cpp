@@ -107,7 +107,7 @@ TEST_F(SourceLoadTest, CSourceLinesAndLineTable) {
       .EndProc()
       .EndModule()
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   const TDefModuleInfo& m = Module(0);
   EXPECT_EQ(m.SourceType, stC);
   ASSERT_EQ(m.SourceLines.size(), 6u);
@@ -135,7 +135,7 @@ TEST_F(SourceLoadTest, ListingReplacesLineRecords) {
       .Content(0x0000, {0x02, 0x01, 0x00})
       .Content(0x0100, {0x74, 0x01, 0x80, 0xFE})
       .ModuleEnd();
-  ASSERT_EQ(LoadOmf(w), 0);
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
   const TDefModuleInfo& m = Module(0);
   EXPECT_EQ(m.SourceType, stASM);
   EXPECT_EQ(m.SourceLines, (std::vector<std::string>{"LJMP START", "; start", "START: MOV A,#1", "SJMP $", "END"}));
@@ -158,13 +158,12 @@ TEST_F(SourceLoadTest, MissingSourceStopsTheLoadNamingTheFile) {
       .EndModule()
       .ModuleEnd();
   cpu_.PC = 0x4444;
-  try {
-    LoadOmf(w);
-    FAIL() << "no error for a missing source file";
-  } catch (const TFileError& e) {
-    EXPECT_NE(std::string(e.what()).find("gone.c"), std::string::npos) << e.what();
-    EXPECT_EQ(e.Path, "gone.c");
-  }
+  const TLoadResult result = omf_.LoadFile(WriteOmf("prog.omf", w));
+  EXPECT_EQ(result.Outcome, TLoadOutcome::SourceMissing);
+  EXPECT_EQ(result.Message, "不能打开文件：gone.c");
+  EXPECT_EQ(result.Path, "gone.c");
+  EXPECT_FALSE(result.Succeeded());
+  EXPECT_TRUE(result.CodeLoaded());
   // What was loaded before the failure stays.
   EXPECT_EQ(cpu_.Code[0x0100], 0xAA);
   EXPECT_EQ(cpu_.Code[0x0200], 0xBB);
@@ -183,7 +182,7 @@ TEST_F(SourceLoadTest, SourceFoundBesideObjectWithOtherCaseAndDosPath) {
   w.BeginModule("MAIN").SourceName("MAIN.C").EndModule();
   w.BeginModule("UTIL").SourceName("SRC\\UTIL.LST").EndModule();
   w.BeginModule("ABS").SourceName("C:\\WORK\\ABS.C").EndModule().ModuleEnd();
-  ASSERT_EQ(omf_.LoadFile(WriteOmf("obj/prog.omf", w)), 0);
+  ASSERT_EQ(omf_.LoadFile(WriteOmf("obj/prog.omf", w)).Outcome, TLoadOutcome::Loaded);
   EXPECT_EQ(Module(0).SourceLines, std::vector<std::string>{"line1"});
   EXPECT_EQ(Module(1).SourceLines, std::vector<std::string>{"RET"});
   EXPECT_EQ(Module(2).SourceLines, std::vector<std::string>{"abs"});
