@@ -71,18 +71,18 @@ void TPort::SendCommand(uint8_t cmd, std::span<const uint8_t> payload) {
   SendCommand(cmd, payload.data(), static_cast<uint16_t>(std::min<size_t>(payload.size(), 0xFFFF)));
 }
 
-int TPort::ReadReply(uint8_t* dest, uint16_t n) { return ReadReply(dest, n, nullptr); }
+TReply TPort::ReadReply(uint8_t* dest, uint16_t n) { return ReadReply(dest, n, nullptr); }
 
-int TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
+TReply TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   if (delivered) *delivered = false;
-  if (!IsOpen()) return ReplyLinkLost;
-  if (n == 0) return ReplyOk;
+  if (!IsOpen()) return TReply::LinkLost;
+  if (n == 0) return TReply::Ok;
   buffer_.resize(n);
   int got = device_.Read(buffer_.data(), n);
   if (got == n) {
     if (dest) std::memcpy(dest, buffer_.data(), n);
     if (delivered) *delivered = true;
-    return ReplyOk;
+    return TReply::Ok;
   }
   // Resynchronise: a healthy emulator answers the ping with 't', 8BH. The
   // caller then gets success although its data was not delivered.
@@ -90,20 +90,20 @@ int TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   SendCommand(CmdPing, &ping, 1);
   uint8_t answer[PingReplySize] = {};
   got = device_.Read(answer, PingReplySize);
-  if (got == PingReplySize && answer[0] == PingAnswer0 && answer[1] == PingAnswer1) return ReplyOk;
+  if (got == PingReplySize && answer[0] == PingAnswer0 && answer[1] == PingAnswer1) return TReply::Ok;
 
   cpu_.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
   if (!host_.AskYesNo(NotConnectedText)) ClosePort();
-  return ReplyLinkLost;
+  return TReply::LinkLost;
 }
 
-int TPort::WaitReply(uint8_t* dest, uint16_t n) {
+TReply TPort::WaitReply(uint8_t* dest, uint16_t n) {
   if (!cpu_.Running) return ReadReply(dest, n);
   const std::vector<uint8_t> awaited = lastFrame_;
   uint64_t serial = commandSerial_;
   while (cpu_.Running) {
     host_.ProcessMessages();
-    if (!IsOpen()) return ReplyLinkLost;
+    if (!IsOpen()) return TReply::LinkLost;
     if (commandSerial_ != serial && cpu_.Running && !awaited.empty()) {
       // A command sent re-entrantly from inside the pump purged the reply
       // awaited here; ask again rather than wait for it forever.
@@ -112,14 +112,14 @@ int TPort::WaitReply(uint8_t* dest, uint16_t n) {
       continue;
     }
     if (device_.BytesWaiting() == n) break;
-    if (!cpu_.Running) return ReplyAbandoned;
+    if (!cpu_.Running) return TReply::Abandoned;
   }
   return ReadReply(dest, n);
 }
 
 bool TPort::Exchange(uint8_t cmd, std::span<const uint8_t> payload, uint8_t* reply, uint16_t n, bool wait) {
   SendCommand(cmd, payload);
-  return (wait ? WaitReply(reply, n) : ReadReply(reply, n)) == ReplyOk;
+  return (wait ? WaitReply(reply, n) : ReadReply(reply, n)) == TReply::Ok;
 }
 
 void TPort::GaugeMax(int max) {
@@ -246,7 +246,7 @@ bool TPort::ReadState() {
   uint8_t r[StopRecordSize] = {};
   bool delivered = false;
   SendCommand(CmdReadState, payload, sizeof payload);
-  if (ReadReply(r, StopRecordSize, &delivered) != ReplyOk) return false;
+  if (ReadReply(r, StopRecordSize, &delivered) != TReply::Ok) return false;
   // A resynchronised read reports success without data: keep the image as
   // it is rather than storing a record that never arrived.
   if (!delivered) return true;
@@ -315,18 +315,18 @@ void TPort::StartTarget(uint8_t mode) {
   WaitStop();
 }
 
-int TPort::WaitStop() {
+TReply TPort::WaitStop() {
   for (;;) {
-    if (!IsOpen()) return ReplyLinkLost;
+    if (!IsOpen()) return TReply::LinkLost;
     uint8_t state = 0;
     SendCommand(CmdPollStop);
-    const int result = WaitReply(&state, 1);
-    if (result == ReplyAbandoned) {
+    const TReply result = WaitReply(&state, 1);
+    if (result == TReply::Abandoned) {
       const uint8_t flag = 1;
       Exchange(CmdBreak, {&flag, 1}, nullptr, 1, false);
       return result;
     }
-    if (result != ReplyOk || state == 0) return result;
+    if (result != TReply::Ok || state == 0) return result;
   }
 }
 

@@ -34,12 +34,15 @@ struct TAutoStepFlag {
   }
 };
 
+// How a wait for the emulator's reply ended.
+enum class TReply : uint8_t {
+  Ok,         // the reply arrived
+  Abandoned,  // WaitReply only: Running was cleared while waiting
+  LinkLost,   // no answer; the user was asked (and the port may be closed now)
+};
+
 class TPort : public ITargetWriter {
  public:
-  // Result codes of ReadReply and WaitReply.
-  static constexpr int ReplyOk = 0;
-  static constexpr int ReplyAbandoned = 1;  // WaitReply only: Running was cleared while waiting
-  static constexpr int ReplyLinkLost = 2;
 
   static constexpr const char* OpenFailedText = "不能打开通讯端口：";
   static constexpr const char* NotConnectedText = "仿真器没有连接，请确认；以后还要连接吗？";
@@ -77,13 +80,13 @@ class TPort : public ITargetWriter {
   // Purges both buffers, then writes cmd and the payload in one write.
   void SendCommand(uint8_t cmd, const uint8_t* payload = nullptr, uint16_t length = 0);
   void SendCommand(uint8_t cmd, std::span<const uint8_t> payload);
-  // Reads exactly n bytes into dest (may be null). ReplyOk or ReplyLinkLost.
-  int ReadReply(uint8_t* dest, uint16_t n);
+  // Reads exactly n bytes into dest (may be null). TReply::Ok or LinkLost.
+  TReply ReadReply(uint8_t* dest, uint16_t n);
   // Pumps messages while the target runs until exactly n bytes are queued,
-  // then reads them. ReplyOk, ReplyAbandoned or ReplyLinkLost. When a
+  // then reads them. TReply::Ok, Abandoned or LinkLost. When a
   // command is sent re-entrantly during the wait (its purge discards the
   // awaited reply), the frame that is being answered is sent again.
-  int WaitReply(uint8_t* dest, uint16_t n);
+  TReply WaitReply(uint8_t* dest, uint16_t n);
 
   // ---- Memory and register transfers (false at the first failed command;
   // offline: nothing sent, false) ----
@@ -112,7 +115,7 @@ class TPort : public ITargetWriter {
   void StartTarget(uint8_t mode);
   // Polls until the emulator reports the stop; when the user abandons the
   // wait, sends CmdBreak 1. Returns the last reply code.
-  int WaitStop();
+  TReply WaitStop();
   // nullptr: ClearBreakpoints. A list equal to ActiveBreakpoints sends nothing.
   bool SetBreakpoints(const TLongIntList* list);
   bool ClearBreakpoints();
@@ -125,7 +128,7 @@ class TPort : public ITargetWriter {
  private:
   // delivered: whether the requested bytes arrived (false after a
   // successful resynchronisation).
-  int ReadReply(uint8_t* dest, uint16_t n, bool* delivered);
+  TReply ReadReply(uint8_t* dest, uint16_t n, bool* delivered);
   bool Exchange(uint8_t cmd, std::span<const uint8_t> payload, uint8_t* reply, uint16_t n, bool wait);
   bool RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool toTarget, uint8_t* memory, bool gauge);
   bool IRamTransfer(uint8_t address, uint16_t length, bool write);

@@ -60,9 +60,9 @@ TEST_F(PortTest, SendCommandPurgesAndWritesOneFrame) {
 TEST_F(PortTest, ReadReplyCompleteAndEmpty) {
   dev.Rx = {1, 2, 3};
   uint8_t dest[3] = {};
-  EXPECT_EQ(port->ReadReply(dest, 3), TPort::ReplyOk);
+  EXPECT_EQ(port->ReadReply(dest, 3), TReply::Ok);
   EXPECT_EQ(dest[2], 3);
-  EXPECT_EQ(port->ReadReply(nullptr, 0), TPort::ReplyOk);
+  EXPECT_EQ(port->ReadReply(nullptr, 0), TReply::Ok);
   EXPECT_TRUE(dev.Frames.empty());
 }
 
@@ -72,13 +72,13 @@ TEST_F(PortTest, ShortReplyResynchronises) {
   struct Case {
     Bytes ping;
     bool answerYes;
-    int result;
+    TReply result;
     bool stillOpen;
   };
   const Case cases[] = {
-      {{0x74, 0x8B, 0x00}, true, TPort::ReplyOk, true},       {{0x74, 0x8B, 0xEE}, false, TPort::ReplyOk, true},
-      {{0x75, 0x8B, 0x00}, true, TPort::ReplyLinkLost, true}, {{0x74, 0x8C, 0x00}, false, TPort::ReplyLinkLost, false},
-      {{0x74, 0x8B}, false, TPort::ReplyLinkLost, false},     {{}, true, TPort::ReplyLinkLost, true},
+      {{0x74, 0x8B, 0x00}, true, TReply::Ok, true},       {{0x74, 0x8B, 0xEE}, false, TReply::Ok, true},
+      {{0x75, 0x8B, 0x00}, true, TReply::LinkLost, true}, {{0x74, 0x8C, 0x00}, false, TReply::LinkLost, false},
+      {{0x74, 0x8B}, false, TReply::LinkLost, false},     {{}, true, TReply::LinkLost, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.ping));
@@ -98,7 +98,7 @@ TEST_F(PortTest, ShortReplyResynchronises) {
     ASSERT_EQ(dev.Frames.size(), 2u);
     EXPECT_EQ(dev.Frames[1], (Bytes{CmdPing, 0x8B}));
     EXPECT_EQ(port->IsOpen(), c.stillOpen);
-    if (c.result == TPort::ReplyOk) {
+    if (c.result == TReply::Ok) {
       EXPECT_TRUE(host.Questions.empty());
       EXPECT_EQ(cpu->CodeCacheMap.Entries[5], 1);
     } else {
@@ -137,7 +137,7 @@ TEST_F(PortTest, WaitReplyNeedsExactCount) {
     if (host.Pumps == 5) cpu->SetRunning(false);
   };
   uint8_t dest = 0;
-  EXPECT_EQ(port->WaitReply(&dest, 1), TPort::ReplyAbandoned);
+  EXPECT_EQ(port->WaitReply(&dest, 1), TReply::Abandoned);
   EXPECT_EQ(host.Pumps, 5);
   EXPECT_EQ(dest, 0);
   EXPECT_EQ(dev.Rx.size(), 2u) << "an abandoned wait reads nothing";
@@ -150,7 +150,7 @@ TEST_F(PortTest, WaitReplyNeedsExactCount) {
   dev.OnPoll = [&] {
     if (dev.Polls == 3) dev.Rx = {0x42};
   };
-  EXPECT_EQ(port->WaitReply(&dest, 1), TPort::ReplyOk);
+  EXPECT_EQ(port->WaitReply(&dest, 1), TReply::Ok);
   EXPECT_EQ(dest, 0x42);
   EXPECT_EQ(host.Pumps, 3);
   EXPECT_TRUE(cpu->Running);
@@ -159,7 +159,7 @@ TEST_F(PortTest, WaitReplyNeedsExactCount) {
 TEST_F(PortTest, WaitReplyWhileIdleIsAPlainRead) {
   dev.Rx = {0x33};
   uint8_t dest = 0;
-  EXPECT_EQ(port->WaitReply(&dest, 1), TPort::ReplyOk);
+  EXPECT_EQ(port->WaitReply(&dest, 1), TReply::Ok);
   EXPECT_EQ(dest, 0x33);
   EXPECT_EQ(host.Pumps, 0);
 }
