@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "link/EmulatorSettings.h"
+#include "project/ViewKind.h"
 
 namespace wb51 {
 
@@ -64,9 +65,8 @@ class TOption {
   static constexpr size_t FixedBlockSize = 208;
   static constexpr const char* DefaultFileName = "kpx51m.dsk";
 
-  // View-window kinds that have an open-at-exit flag (kinds 0..5 of the
-  // main window's view slots).
-  enum TViewFlag { RegisterView = 0, Memory1View, Memory2View, DebugView, StackView, VariableView, ViewFlagCount };
+  // Every view kind but the build-message window has an open-at-exit flag.
+  static constexpr size_t ViewFlagCount = ViewIndex(TViewKind::CLMsg);
 
   // fileName: full path of the desktop file. live/previous: the two target
   // images whose register definitions the file carries; either may be null
@@ -90,7 +90,7 @@ class TOption {
   TWindowPlacement StackWindow{10, 10, 300, 280};
   TWindowPlacement VariableWindow{4, 250, 198, 171};
   TWindowPlacement MessageWindow{5, 293, 524, 157};
-  std::array<uint8_t, ViewFlagCount> ViewOpen{1, 0, 0, 1, 0, 0};  // open-at-exit flags by view kind
+  std::array<uint8_t, ViewFlagCount> ViewOpen{1, 0, 0, 1, 0, 0};  // open-at-exit flags, indexed by ViewIndex
   TWindowPlacement MainWindow{0, 0, 640, 480};
   TEditorFont EditorFont;
   uint8_t DelayTime = 1;               // seconds; kept for the option dialog, not used by the build
