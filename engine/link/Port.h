@@ -41,7 +41,7 @@ enum class TReply : uint8_t {
   LinkLost,   // no answer; the user was asked (and the port may be closed now)
 };
 
-class TPort : public ITargetWriter {
+class TPort : public ITargetWriter, public ITargetReader {
  public:
 
   static constexpr const char* OpenFailedText = "不能打开通讯端口：";
@@ -75,7 +75,7 @@ class TPort : public ITargetWriter {
   // StatePending; on failure shows OpenFailedText + name and stays closed.
   bool OpenPort();
   void ClosePort();
-  bool IsOpen() const;
+  bool IsOpen() const override;
 
   // Purges both buffers, then writes cmd and the payload in one write.
   void SendCommand(uint8_t cmd, const uint8_t* payload = nullptr, uint16_t length = 0);
@@ -90,12 +90,12 @@ class TPort : public ITargetWriter {
 
   // ---- Memory and register transfers (false at the first failed command;
   // offline: nothing sent, false) ----
-  bool ReadCodeRange(uint16_t address, uint16_t length);
+  bool ReadCodeRange(uint16_t address, uint16_t length) override;
   bool WriteCodeRange(uint16_t address, uint16_t length) override;
-  bool ReadXDataRange(uint16_t address, uint16_t length);
+  bool ReadXDataRange(uint16_t address, uint16_t length) override;
   bool WriteXDataRange(uint16_t address, uint16_t length);
   // Only addresses 30H and above travel; addresses wrap modulo 256.
-  bool ReadIRamRange(uint8_t address, uint16_t length);
+  bool ReadIRamRange(uint8_t address, uint16_t length) override;
   bool WriteIRamRange(uint8_t address, uint16_t length) override;
   // ReadSfr: nothing below 80H (success). WriteSfr: address taken with bit 7
   // set; context registers are skipped (success).
@@ -103,7 +103,7 @@ class TPort : public ITargetWriter {
   bool WriteSfr(uint8_t address) override;
   // Bit b of map[k] selects SFR 80H + 8k + b; context registers are skipped.
   bool ReadSfrSet(const uint8_t (&map)[16]);
-  bool ReadSfrRange(uint8_t address, uint16_t length);
+  bool ReadSfrRange(uint8_t address, uint16_t length) override;
 
   // ---- Execution and control ----
   // Reads the stop record when StatePending is 1 (and clears it).

@@ -68,6 +68,19 @@ struct TCodeCacheMap {
   bool CodeBlocksValid(uint16_t start, uint16_t length) const;
 };
 
+// Reads parts of the image from the emulator; the link implements it. A
+// view that shows target memory asks it to refresh what it shows; with the
+// link closed nothing is read and the image is the target.
+class ITargetReader {
+ public:
+  virtual ~ITargetReader() = default;
+  virtual bool IsOpen() const = 0;
+  virtual bool ReadCodeRange(uint16_t address, uint16_t length) = 0;
+  virtual bool ReadXDataRange(uint16_t address, uint16_t length) = 0;
+  virtual bool ReadIRamRange(uint8_t address, uint16_t length) = 0;
+  virtual bool ReadSfrRange(uint8_t address, uint16_t length) = 0;
+};
+
 class TCPU {
  public:
   TCPU();
