@@ -19,6 +19,7 @@
 #include "common/FileBytes.h"
 #include "common/FileExtension.h"
 #include "objcode/Omf.h"
+#include "objcode/SdccObjects.h"
 
 namespace wb51 {
 
@@ -274,6 +275,8 @@ TLoadResult TOmf::LoadOmf() {
   if (!bytes) return CannotOpen(FileName);
   ReadOmfRecords(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   bytes.reset();
+  // Modules linked by SDCC name no sources: find them, and SDCC's debug file, beside the object.
+  omf::CompleteSdccModules(*this, FileName);
   try {
     LoadSources(PathToUtf8(path.parent_path()));
   } catch (const TFileError& error) {

@@ -50,20 +50,26 @@ TEST_F(SdccObjectTest, Symbols) {
   const TDefSymbolInfo* counter = TOmf::FindSymbol(main->Symbols, "counter");
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->Addr, 0x0008);
-  // This tool chain puts its own segment codes in the second entry byte.
-  EXPECT_EQ(counter->Region, 0x42);
+  // SDCC flags its memory space codes (42H for data); the loader keeps the
+  // space, and SDCC's debug file beside the object gives the C type.
+  EXPECT_EQ(counter->Region, 2);
+  EXPECT_EQ(counter->Type, 3);  // unsigned char: Byte
   const TDefSymbolInfo* results = TOmf::FindSymbol(main->Symbols, "results");
   ASSERT_NE(results, nullptr);
-  EXPECT_EQ(results->Region, 0x41);
+  EXPECT_EQ(results->Region, 1);
+  EXPECT_EQ(results->Type, 4);  // __xdata int[4]: its first Int
   const TDefSymbolInfo* fn = TOmf::FindSymbol(main->Symbols, "main");
   ASSERT_NE(fn, nullptr);
   EXPECT_TRUE(fn->IsCodeLabel());
   EXPECT_EQ(fn->Addr, 0x0068);
   EXPECT_NE(TOmf::FindSymbol(util->Symbols, "scale"), nullptr);
-  // The local of add_scaled resolves at an address inside it.
+  // The local of add_scaled resolves at an address inside it; SDCC's debug
+  // file beside the object puts it into the function's scope.
   const TDefSymbolInfo* r = omf_.ResolveSymbol("r", 0x00C0);
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r, TOmf::FindSymbol(util->Symbols, "r"));
+  ASSERT_EQ(util->Funcs.size(), 1u);
+  EXPECT_EQ(r, TOmf::FindSymbol(util->Funcs[0]->Symbols, "r"));
+  EXPECT_EQ(omf_.ResolveSymbol("r", 0x0070), nullptr);  // not known outside add_scaled
 }
 
 TEST_F(SdccObjectTest, LineNumbers) {
@@ -85,9 +91,11 @@ TEST_F(SdccObjectTest, LineNumbers) {
   EXPECT_EQ(util->LineAddress(5), 0x00B9);
   EXPECT_EQ(util->LineAddress(11), 0x00DB);
   EXPECT_GE(omf_.LineAddrs.IndexOf(0x00DB), 0);
-  // No source records: nothing is loaded as text.
-  EXPECT_EQ(main->SourceType, stNone);
-  EXPECT_TRUE(main->SourceLines.empty());
+  // No source records: the C file named after the module, beside the
+  // object, is the module's source.
+  EXPECT_EQ(main->SourceType, stC);
+  ASSERT_EQ(main->SourceLines.size(), 18u);
+  EXPECT_EQ(main->SourceLines[7], "void main(void)");
 }
 
 }  // namespace
