@@ -136,7 +136,7 @@ void TMachineSim::Reset() {
   for (uint8_t port : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) cpu_.Sfr(port) = 0xFF;
   cpu_.Sfr(sfr::SP) = 0x07;
   cycles_ = instrEnd_ = syncedTo_ = nextCheck_ = 0;
-  std::fill(std::begin(flagSet_), std::end(flagSet_), 0);
+  std::fill(std::begin(visibleAt_), std::end(visibleAt_), 0);
   inService_ = 0;
   blockNext_ = false;
   lastP1_ = Pins(1);
@@ -146,6 +146,7 @@ void TMachineSim::Reset() {
   div16_ = t1Half_ = t1HalfRx_ = 0;
   txOut_.clear();
   pending_.clear();
+  savedTcon_ = savedScon_ = savedT2con_ = 0;
 }
 
 // ---------------------------------------------------------------- execution
@@ -155,8 +156,10 @@ uint64_t TMachineSim::Execute(uint64_t count, const std::bitset<65536>* stops) {
   const core::TCore<TMachineBus> core(cpu_, *this);
   uint16_t pc = cpu_.PC;
   uint64_t done = 0;
-  // Whatever was edited in the image since the last run counts from now.
+  // Whatever was edited in the image since the last run counts from now:
+  // requests raised there are visible at once, pins are sampled again.
   SyncTo(cycles_);
+  NoteRequests(savedTcon_, savedScon_, savedT2con_, Now);
   PinsChanged(cycles_);
   nextCheck_ = 0;
   while (done < count) {
@@ -176,6 +179,9 @@ uint64_t TMachineSim::Execute(uint64_t count, const std::bitset<65536>* stops) {
   }
   cpu_.PC = pc;
   SyncTo(cycles_);
+  savedTcon_ = cpu_.Sfr(sfr::TCON);
+  savedScon_ = cpu_.Sfr(sfr::SCON);
+  savedT2con_ = cpu_.Sfr(sfr::T2CON);
   return done;
 }
 
@@ -222,7 +228,7 @@ bool TMachineSim::Service(uint16_t& pc) {
       if (!(ie & (1u << s)) || ((ip >> s) & 1) != level || !SourceRequest(s)) continue;
       // The polling cycle sees a flag raised before it: a request raised in
       // the last cycle of the instruction just ended waits for one more.
-      if (flagSet_[s] + 1 >= cycles_) {
+      if (visibleAt_[s] > cycles_) {
         waiting = true;
         continue;
       }
@@ -306,11 +312,14 @@ void TMachineSim::RaiseFlag(uint8_t address, uint8_t mask, uint64_t cycle) {
   NoteRequests(tcon, scon, t2con, cycle);
 }
 
-// Records the cycle of every request that the last change raised.
+// Records when every request that the last change raised becomes visible
+// to the polling: from the second boundary after the cycle it was raised
+// in. Raised Now (edited while stopped): at once.
 void TMachineSim::NoteRequests(uint8_t tcon, uint8_t scon, uint8_t t2con, uint64_t cycle) {
+  if (cycle == Now) cycle = cycles_ - 2;
   const uint8_t nt = cpu_.Sfr(sfr::TCON), ns = cpu_.Sfr(sfr::SCON), n2 = cpu_.Sfr(sfr::T2CON);
   auto raised = [&](int s, bool was, bool now) {
-    if (!was && now) flagSet_[s] = cycle;
+    if (!was && now) visibleAt_[s] = cycle + 2;
   };
   raised(SrcIE0, tcon & IE0, nt & IE0);
   raised(SrcTF0, tcon & TF0, nt & TF0);

@@ -46,6 +46,7 @@ class TMachineSim {
  public:
   static constexpr double DefaultCrystalHz = 11059200.0;
   static constexpr uint64_t Never = ~uint64_t{0};
+  static constexpr uint64_t Now = Never - 1;
 
   // cpu must outlive the simulator.
   explicit TMachineSim(TCPU& cpu);
@@ -143,14 +144,15 @@ class TMachineSim {
   int SerialMode() const { return cpu_.SFR[0x98 & 0x7F] >> 6; }
 
   TCPU& cpu_;
-  uint64_t cycles_ = 0;                 // current instruction boundary
-  uint64_t instrEnd_ = 0;               // end of the instruction being executed
-  uint8_t op_ = 0;                      // its opcode
-  uint64_t syncedTo_ = 0;               // peripherals are up to date until here
-  uint64_t nextCheck_ = 0;              // boundary at which Service must run
-  uint64_t flagSet_[SourceCount] = {};  // cycle in which each request was raised
+  uint64_t cycles_ = 0;                   // current instruction boundary
+  uint64_t instrEnd_ = 0;                 // end of the instruction being executed
+  uint8_t op_ = 0;                        // its opcode
+  uint64_t syncedTo_ = 0;                 // peripherals are up to date until here
+  uint64_t nextCheck_ = 0;                // boundary at which Service must run
+  uint64_t visibleAt_[SourceCount] = {};  // first boundary at which each request can be taken
   uint8_t inService_ = 0;
-  bool blockNext_ = false;  // RETI or IE/IP write: one more instruction first
+  uint8_t savedTcon_ = 0, savedScon_ = 0, savedT2con_ = 0;  // request flags at the end of the last run
+  bool blockNext_ = false;                                  // RETI or IE/IP write: one more instruction first
   uint8_t input_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   uint8_t lastP1_ = 0xFF, lastP3_ = 0xFF;
 
