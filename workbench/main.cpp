@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "platform/AppPaths.h"
+#include "project/Option.h"
 #include "shell/FontFallback.h"
 #include "shell/MainForm.h"
 
@@ -41,6 +42,9 @@ class TApplication : public QApplication {
 
 int main(int argc, char* argv[]) {
   TApplication app(argc, argv);
+  // Without an installed tool chain the one built beside the workbench is
+  // the default tool directory.
+  wb51::TOption::UseBundledToolchain(QCoreApplication::applicationDirPath().toStdString());
   // Qt's own texts (message-box buttons, file dialogs) in Chinese like the
   // rest of the workbench, when the translations are installed.
   QTranslator qtTexts;

@@ -75,10 +75,19 @@ TRegisterDef DecodeRegisterDef(const std::string& rec) {
 TOption::TOption(std::string fileName, TCPU* live, TCPU* previous)
     : FileName(std::move(fileName)), Live(live), Previous(previous) {}
 
+namespace {
+// The bundled tool chain's folder once UseBundledToolchain chose it.
+std::string& BundledToolchain() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
 std::string TOption::DefaultBinPath() {
 #ifdef _WIN32
   return "C:\\OMF51\\BIN";
 #else
+  if (!BundledToolchain().empty()) return BundledToolchain();
   return "/opt/omf51/bin";
 #endif
 }
@@ -86,6 +95,7 @@ std::string TOption::DefaultIncPath() {
 #ifdef _WIN32
   return "C:\\OMF51\\INC";
 #else
+  if (!BundledToolchain().empty()) return BundledToolchain() + "/inc";
   return "/opt/omf51/inc";
 #endif
 }
@@ -93,7 +103,37 @@ std::string TOption::DefaultLibPath() {
 #ifdef _WIN32
   return "C:\\OMF51\\LIB";
 #else
+  if (!BundledToolchain().empty()) return BundledToolchain() + "/lib";
   return "/opt/omf51/lib";
+#endif
+}
+
+std::string TOption::FindBundledToolchain(const std::string& programDir) {
+  if (programDir.empty()) return {};
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::absolute(PathFromUtf8(programDir), ec);
+  if (ec) return {};
+  dir = dir.lexically_normal();
+  for (int up = 0; up < 3; ++up) {
+    const std::filesystem::path candidate = dir / "toolchain51";
+    for (const char* program : {"A51", "A51.exe"})
+      if (std::filesystem::is_regular_file(candidate / program, ec)) return PathToUtf8(candidate);
+    if (!dir.has_parent_path() || dir.parent_path() == dir) break;
+    dir = dir.parent_path();
+  }
+  return {};
+}
+
+std::string TOption::UseBundledToolchain(const std::string& programDir, const std::string& classicDir) {
+#ifdef _WIN32
+  (void)programDir;
+  (void)classicDir;
+  return {};
+#else
+  std::error_code ec;
+  const bool classic = !classicDir.empty() && std::filesystem::exists(PathFromUtf8(classicDir), ec);
+  BundledToolchain() = classic ? std::string() : FindBundledToolchain(programDir);
+  return BundledToolchain();
 #endif
 }
 

@@ -162,10 +162,24 @@ class TOption {
   std::string LinkLine(const std::string& target, const std::vector<std::string>& sources) const;
   std::string HexLine(const std::string& target) const;
 
-  // Platform defaults of the three tool directories.
+  // Platform defaults of the three tool directories: on Windows
+  // C:\OMF51\BIN, INC and LIB; elsewhere /opt/omf51/bin, inc and lib, or
+  // the bundled tool chain chosen by UseBundledToolchain.
   static std::string DefaultBinPath();
   static std::string DefaultIncPath();
   static std::string DefaultLibPath();
+
+  // The folder of the tool chain built with the workbench: a folder
+  // "toolchain51" holding an "A51" program (or "A51.exe") in programDir, its
+  // parent or its grandparent (the build tree and an installed layout keep
+  // it beside or above the programs). Empty when there is none.
+  static std::string FindBundledToolchain(const std::string& programDir);
+  // Off Windows, when classicDir (the usual place of an installed tool
+  // chain) does not exist and FindBundledToolchain finds a folder F, the
+  // defaults become F, F/inc and F/lib; otherwise they are the platform's
+  // usual ones. Called at start-up, before the settings object is made;
+  // returns F, or empty.
+  static std::string UseBundledToolchain(const std::string& programDir, const std::string& classicDir = "/opt/omf51");
 
  private:
   void SanitizeChoices();

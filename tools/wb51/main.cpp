@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "Command.h"
+#include "project/Option.h"
 
 namespace wb51::cli {
 std::vector<TCommand>& Commands() {
@@ -23,7 +26,18 @@ static void PrintHelp(FILE* out) {
   std::fprintf(out, "\nAddresses are hexadecimal (0100, 0x0100 and 0100H are the same); counts are decimal.\n");
 }
 
+// The folder of this program (where the bundled tool chain is looked for).
+static std::string ProgramFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || self.empty()) self = std::filesystem::absolute(argv0 ? argv0 : "", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
 int main(int argc, char** argv) {
+  // Without an installed tool chain the one built beside this program is
+  // the default tool directory.
+  wb51::TOption::UseBundledToolchain(ProgramFolder(argv[0]));
   if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h" || std::string(argv[1]) == "help") {
     PrintHelp(argc < 2 ? stderr : stdout);
     return argc < 2 ? ExitUsage : ExitOk;
