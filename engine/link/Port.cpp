@@ -8,6 +8,7 @@
 
 #include "link/InitData.h"
 #include "link/Protocol.h"
+#include "mcu/MachineSim.h"
 #include "mcu/Simulator.h"
 
 namespace wb51 {
@@ -424,6 +425,7 @@ void TPort::ResetTarget() {
     cpu_.PC = begin == 0xFFFF ? 0x0000 : begin;
     std::memset(cpu_.SFR, 0, sizeof cpu_.SFR);
     cpu_.Sfr(sfr::SP) = 0x07;
+    if (Machine) Machine->Reset();  // ports FFH, cycle counter and peripherals too
     return;
   }
   cpu_.PC = 0x0000;
@@ -443,6 +445,8 @@ void TPort::StepTarget() {
   cpu_.SetRunning(true);
   if (IsOpen())
     StartTarget(ModeStep);
+  else if (Machine)
+    Machine->Step();
   else
     SimulateInstruction(cpu_);
   cpu_.SetRunning(false);
@@ -482,11 +486,19 @@ void TPort::RunOffline() {
   auto nextPump = Clock::now() + PumpInterval;
   for (;;) {
     if (!cpu_.Running && !AutoStep.Active) break;
-    for (int i = 0; i < Batch; ++i) {
-      SimulateInstruction(cpu_);
+    if (Machine) {
+      Machine->Run(Batch, any ? map.get() : nullptr);
       if (any && map->test(cpu_.PC)) {
         cpu_.SetRunning(false);
         return;
+      }
+    } else {
+      for (int i = 0; i < Batch; ++i) {
+        SimulateInstruction(cpu_);
+        if (any && map->test(cpu_.PC)) {
+          cpu_.SetRunning(false);
+          return;
+        }
       }
     }
     if (Clock::now() >= nextPump) {

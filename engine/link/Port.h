@@ -41,9 +41,10 @@ enum class TReply : uint8_t {
   LinkLost,   // no answer; the user was asked (and the port may be closed now)
 };
 
+class TMachineSim;
+
 class TPort : public ITargetWriter, public ITargetReader {
  public:
-
   static constexpr const char* OpenFailedText = "不能打开通讯端口：";
   static constexpr const char* NotConnectedText = "仿真器没有连接，请确认；以后还要连接吗？";
 
@@ -66,6 +67,10 @@ class TPort : public ITargetWriter, public ITargetReader {
   // Called at the end of an online ResetTarget: the debug window repaints
   // its text area and memory windows showing program memory re-read it.
   std::function<void()> TargetWasReset;
+  // The whole-machine simulator (cycles, timers, interrupts, serial port,
+  // pins) used offline while peripheral simulation is on; null: the
+  // instruction-only simulator. Owned by the caller.
+  TMachineSim* Machine = nullptr;
 
   // ---- Port (open, close, frame primitives) ----
   // "COM1".."COM4" for choices 0..3, "" for the two parallel entries and
