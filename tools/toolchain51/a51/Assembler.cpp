@@ -277,7 +277,8 @@ class TAssembler : public IExprContext {
       return;
     }
     // "name EQU ..." and the other definitions.
-    if (t[p + 1].Kind == TTok::Name && InList(t[p + 1].Upper, DefinitionWords)) {
+    if (t[p + 1].Kind == TTok::Name && InList(t[p + 1].Upper, DefinitionWords) && !IsMnemonic(t[p].Upper) &&
+        !InList(t[p].Upper, DirectiveWords)) {
       st.Kind = TStatement::Definition;
       st.Name = p;
       st.Op = p + 1;
