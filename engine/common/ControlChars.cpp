@@ -7,10 +7,32 @@
 namespace wb51 {
 
 namespace {
-// ASCII names of the characters 00H-1FH.
-const char* const ControlNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "TAB", "LF",
-                                      "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
-                                      "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+// The characters with a name everyone knows; the others are shown by value.
+// (Names such as SUB or EM would be taken for markup where a message is
+// shown as rich text.)
+const char* ControlName(unsigned char c) {
+  switch (c) {
+    case 0x00:
+      return "NUL";
+    case 0x09:
+      return "TAB";
+    case 0x0A:
+      return "LF";
+    case 0x0D:
+      return "CR";
+    case 0x1B:
+      return "ESC";
+    default:
+      return nullptr;
+  }
+}
+
+// "<xxH>"
+void Hex(std::string& out, unsigned char c) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "<%02XH>", c);
+  out += buffer;
+}
 }  // namespace
 
 size_t FindControlChar(std::string_view text) {
@@ -24,13 +46,13 @@ std::string MakeControlCharsVisible(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20) {
+    if (const char* name = ControlName(c)) {
       out += '<';
-      out += ControlNames[c];
+      out += name;
       out += '>';
       ++i;
-    } else if (c == 0x7F) {
-      out += "<DEL>";
+    } else if (IsControlChar(static_cast<char>(c))) {
+      Hex(out, c);
       ++i;
     } else if (c < 0x80) {
       out += static_cast<char>(c);
@@ -39,9 +61,7 @@ std::string MakeControlCharsVisible(std::string_view text) {
       out.append(text.substr(i, n));
       i += n;
     } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "<%02XH>", c);
-      out += buffer;
+      Hex(out, c);
       ++i;
     }
   }

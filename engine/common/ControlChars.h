@@ -17,11 +17,12 @@ constexpr bool IsControlChar(char c) {
 size_t FindControlChar(std::string_view text);
 inline bool HasControlChar(std::string_view text) { return FindControlChar(text) != std::string_view::npos; }
 
-// text with every control character written as its name in angle brackets
-// ("<CR>", "<LF>", "<TAB>", "<NUL>", "<DEL>"...) and every byte that is
-// not part of a valid UTF-8 character as its value ("<FFH>"), so that the
-// result is printable UTF-8 whatever the text held. Everything else is
-// kept. Meant for display only: the entry itself stays as it was read.
+// text with the control characters CR, LF, TAB, NUL and ESC written as
+// their names in angle brackets ("<CR>"), every other control character and
+// every byte that is not part of a valid UTF-8 character as its value
+// ("<7FH>", "<FFH>"), so that the result is printable UTF-8 whatever the
+// text held. Everything else is kept. Meant for display only (dialogs,
+// messages): the entry itself stays as it was read.
 std::string MakeControlCharsVisible(std::string_view text);
 
 }  // namespace wb51

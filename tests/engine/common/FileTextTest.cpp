@@ -24,7 +24,7 @@ TEST(ControlChars, AreMadeVisibleAndNothingElseChanges) {
   const TCase cases[] = {
       {"main.asm\rsh -c \"id\"\r.asm", "main.asm<CR>sh -c \"id\"<CR>.asm", true},
       {"a\nb\tc", "a<LF>b<TAB>c", true},
-      {std::string("\0\x1B\x1F\x7F", 4), "<NUL><ESC><US><DEL>", true},
+      {std::string("\0\x1B\x1F\x7F\x1A\x19", 6), "<NUL><ESC><1FH><7FH><1AH><19H>", true},  // no markup-like names
       {"C:\\系统\\a b.asm", "C:\\系统\\a b.asm", false},
       {"\xFF\xCF\xB5\xE4\xB8", "<FFH>ϵ<E4H><B8H>", false},  // bytes outside UTF-8 by value
       {"", "", false},
