@@ -4,8 +4,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
-#include "project/AtomicFile.h"
+#include "common/ControlChars.h"
+#include "common/FileBytes.h"
+#include "common/PathNames.h"
 #include "toolchain/OutputParser.h"
 
 #ifdef _WIN32
@@ -25,91 +29,119 @@ namespace wb51 {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+// The tool chain's programs, the only ones a batch line may start.
+const char* const ToolNames[] = {"A51", "C51", "L51", "OH51"};
+// The variables a SET line may set.
+const char* const SetNames[] = {"PATH", "C51LIB", "C51INC"};
+
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   return s;
 }
 
-#ifndef _WIN32
-bool EndsWithExe(const std::string& name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".EXE"; }
+std::string_view Trim(std::string_view s) {
+  s = TrimLeft(s);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EndsWithExe(std::string_view name) { return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".EXE"; }
+
+bool IsToolName(std::string_view fileName) {
+  std::string upper = Upper(fileName);
+  if (EndsWithExe(upper)) upper.resize(upper.size() - 4);
+  return std::find(std::begin(ToolNames), std::end(ToolNames), upper) != std::end(ToolNames);
+}
 
 bool IsExecutableFile(const std::string& path) {
+#ifdef _WIN32
+  std::error_code ec;
+  return fs::is_regular_file(PathFromUtf8(path), ec);
+#else
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 #endif
+}
+
+// Whether dir names the tool directory, also when neither exists.
+bool IsToolDirectory(const std::string& dir, const std::string& toolDir) {
+  if (toolDir.empty()) return false;
+  std::error_code ec;
+  const fs::path a = PathFromUtf8(dir), b = PathFromUtf8(toolDir);
+  if (fs::equivalent(a, b, ec)) return true;
+  auto normal = [](const fs::path& p) {
+    std::error_code e;
+    fs::path n = fs::absolute(p, e).lexically_normal();
+    return n.has_filename() ? n : n.parent_path();  // "dir/" is "dir"
+  };
+  return normal(a) == normal(b);
+}
 
 }  // namespace
 
-std::vector<std::string> TBatchInterpreter::SplitWords(std::string_view line) {
+std::optional<std::vector<std::string>> TBatchInterpreter::SplitWords(std::string_view line) {
   std::vector<std::string> words;
-  std::string word;
-  bool inWord = false, quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-      inWord = true;
-    } else if (!quoted && (c == ' ' || c == '\t')) {
-      if (inWord) words.push_back(std::move(word));
-      word.clear();
-      inWord = false;
+  size_t i = 0;
+  while (true) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;  // no partner
+      word.assign(line.substr(i + 1, close - i - 1));
+      i = close + 1;
+      if (i < line.size() && !IsBlank(line[i])) return std::nullopt;  // "a"b
     } else {
-      word.push_back(c);
-      inWord = true;
+      size_t end = i;
+      while (end < line.size() && !IsBlank(line[end])) ++end;
+      word.assign(line.substr(i, end - i));
+      i = end;
+      if (word.find('"') != std::string::npos) return std::nullopt;  // a"b
     }
+    for (char c : word)
+      if (IsControlChar(c)) return std::nullopt;
+    words.push_back(std::move(word));
   }
-  if (inWord) words.push_back(std::move(word));
   return words;
 }
 
-std::string TBatchInterpreter::ResolveProgram(const std::string& name, const std::string& searchPath) {
-#ifdef _WIN32
-  (void)searchPath;
-  return name;
-#else
-  auto tryPath = [](const std::string& path) -> std::string {
-    if (IsExecutableFile(path)) return path;
-    if (EndsWithExe(path)) {
-      std::string bare = path.substr(0, path.size() - 4);
-      if (IsExecutableFile(bare)) return bare;
-    }
-    return {};
-  };
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return tryPath(name);
-  size_t start = 0;
-  while (start <= searchPath.size()) {
-    size_t stop = searchPath.find(':', start);
-    if (stop == std::string::npos) stop = searchPath.size();
-    std::string dir(searchPath, start, stop - start);
-    if (dir.empty()) dir.push_back('.');
-    dir.push_back('/');
-    dir.append(name);
-    std::string found = tryPath(dir);
-    if (!found.empty()) return found;
-    start = stop + 1;
+TBatchInterpreter::TToolProgram TBatchInterpreter::ResolveTool(const std::string& word, const std::string& toolDir) {
+  size_t nameStart = word.size();
+  while (nameStart > 0 && !IsPathSeparator(word[nameStart - 1])) --nameStart;
+  const std::string name = word.substr(nameStart);
+  if (name.empty() || !IsToolName(name)) return {TLookup::NotATool, {}};
+  const std::string dir = ExtractDir(word);
+  if (!dir.empty() && !IsToolDirectory(dir, toolDir)) return {TLookup::NotATool, {}};
+  if (toolDir.empty()) return {TLookup::NotFound, word};
+  const std::string path = JoinPath(toolDir, name);
+  if (IsExecutableFile(path)) return {TLookup::Found, path};
+  if (EndsWithExe(path)) {
+    std::string bare = path.substr(0, path.size() - 4);
+    if (IsExecutableFile(bare)) return {TLookup::Found, bare};
   }
-  return {};
-#endif
+  return {TLookup::NotFound, path};
 }
 
 bool TBatchInterpreter::RunBatch(const std::string& batchFile, int /*cmdShow*/) {
   Problems.clear();
-  std::optional<std::string> text = ReadWholeFile(batchFile);
-  if (!text) {
-    Problems.push_back("cannot read " + batchFile);
+  TFileText text = ReadTextFile(batchFile);
+  if (!text.Bytes) {
+    Problems.push_back(text.TooLarge ? text.Error : batchtext::CannotRead + batchFile);
     return false;
   }
 
-  // The environment the commands see; names compared as the platform does.
+  // The environment the commands see.
   std::vector<std::pair<std::string, std::string>> env;
 #ifndef _WIN32
   for (char** e = environ; e && *e; ++e) {
@@ -122,21 +154,33 @@ bool TBatchInterpreter::RunBatch(const std::string& batchFile, int /*cmdShow*/) 
   auto find = [&env](const std::string& name) {
     return std::find_if(env.begin(), env.end(), [&](const auto& kv) { return kv.first == name; });
   };
+  std::optional<std::string> toolDir;  // set by the first SET PATH
 
-  for (const std::string& rawLine : SplitToolOutputLines(*text)) {
-    std::string_view line = Trim(rawLine);
-    if (line.empty()) continue;
-    std::string upper = Upper(line);
-    if (upper == "ECHO OFF" || upper == "CLS") continue;
+  for (const std::string& rawLine : SplitToolOutputLines(*text.Bytes)) {
+    // Blanks at the end stay: they belong to a SET value (as cmd keeps them).
+    const std::string_view line = TrimLeft(rawLine);
+    auto refuse = [&] { Problems.push_back(batchtext::Refused + MakeControlCharsVisible(line)); };
+    if (Trim(line).empty()) continue;
+    if (std::find_if(line.begin(), line.end(), [](char c) { return IsControlChar(c) && c != '\t'; }) != line.end()) {
+      refuse();
+      break;
+    }
+    const std::string upper = Upper(Trim(line));
+    if (upper == "CLS" || upper == "ECHO" || upper.rfind("ECHO ", 0) == 0) continue;
     if (upper.rfind("SET ", 0) == 0) {
-      std::string_view assignment = Trim(line.substr(4));
+      std::string_view assignment = TrimLeft(line.substr(4));
       size_t eq = assignment.find('=');
-      if (eq == std::string_view::npos || eq == 0) continue;
-      std::string name(assignment.substr(0, eq));
+      const std::string name = eq == std::string_view::npos ? std::string() : Upper(Trim(assignment.substr(0, eq)));
+      if (std::find(std::begin(SetNames), std::end(SetNames), name) == std::end(SetNames) ||
+          (name == "PATH" && toolDir)) {
+        refuse();
+        break;
+      }
       std::string value(assignment.substr(eq + 1));
       auto it = find(name);
       if (name == "PATH") {
-        // Put the tool directory first but keep the system's programs.
+        toolDir = value;
+        // The tool directory first, the system's programs still reachable.
         if (value.empty()) continue;
         if (it != env.end() && !it->second.empty()) value += ":" + it->second;
       }
@@ -150,18 +194,25 @@ bool TBatchInterpreter::RunBatch(const std::string& batchFile, int /*cmdShow*/) 
       continue;
     }
 
-    std::vector<std::string> argv = SplitWords(line);
-    if (argv.empty()) continue;
-    auto pathIt = find("PATH");
-    std::string program = ResolveProgram(argv[0], pathIt == env.end() ? std::string() : pathIt->second);
-    if (program.empty()) {
-      Problems.push_back("program not found: " + argv[0]);
+    std::optional<std::vector<std::string>> argv = SplitWords(line);
+    const TToolProgram tool =
+        argv && !argv->empty() ? ResolveTool((*argv)[0], toolDir.value_or(std::string())) : TToolProgram{};
+    if (tool.Result == TLookup::NotATool) {
+      refuse();
+      break;
+    }
+    if (tool.Result == TLookup::NotFound) {
+      Problems.push_back(batchtext::NotFound + tool.Path);
       continue;
     }
     std::vector<std::string> envList;
     envList.reserve(env.size());
     for (const auto& [name, value] : env) envList.push_back(name + "=" + value);
-    if (Runner.Run(program, argv, envList) < 0) Problems.push_back("cannot start " + program);
+    const int status = Runner.Run(tool.Path, *argv, envList);
+    if (status < 0)
+      Problems.push_back(batchtext::CannotStart + tool.Path);
+    else if (status > 0)
+      Problems.push_back(std::string(batchtext::Failed) + "（退出码 " + std::to_string(status) + "）：" + tool.Path);
   }
   return true;
 }
@@ -201,6 +252,7 @@ std::unique_ptr<IBatchRunner> MakeBatchRunner(int childStdoutFd) {
     bool RunBatch(const std::string& batchFile, int cmdShow) override {
       return Interpreter.RunBatch(batchFile, cmdShow);
     }
+    std::vector<std::string> LastProblems() const override { return Interpreter.Problems; }
   };
   auto runner = std::make_unique<TOwningInterpreter>();
   runner->Spawner.StdoutFd = childStdoutFd;

@@ -2,18 +2,29 @@
 // Running the build's batch file.
 //
 // On Windows the batch file goes to "cmd /c" in a new console window shown
-// as CmdShow says. Elsewhere TBatchInterpreter runs it itself: it
-// understands exactly what the build driver writes:
-//   SET NAME=value  sets NAME for the following commands ("SET PATH=dir"
-//                   puts dir in front of the existing search path, so the
-//                   system's programs stay reachable);
-//   echo off, cls   do nothing;
-//   any other line  one command: words separated by blanks, a word in
-//                   double quotes may hold blanks; the first word names the
-//                   program. A program "X.exe" that does not exist is looked
-//                   up as "X" in the same place.
-// Each command is started through an IProcessRunner and waited for.
+// as CmdShow says. Elsewhere TBatchInterpreter runs it itself, and no shell
+// is ever involved. It understands exactly what the build driver writes and
+// refuses anything else:
+//   SET NAME=value  sets NAME for the following commands, for the names
+//                   PATH, C51LIB and C51INC only. The first "SET PATH=dir"
+//                   names the tool directory; the tools see dir in front of
+//                   the existing search path (so the system's programs stay
+//                   reachable for them). A second SET PATH is refused.
+//   echo ..., cls   do nothing;
+//   any other line  one command: words separated by blanks, a word either
+//                   plain (no double quote) or wholly in one pair of double
+//                   quotes (then it may hold blanks). The first word names
+//                   one of the tool chain's programs (A51, C51, L51, OH51,
+//                   with or without ".exe"), bare or in the tool directory;
+//                   "X.exe" that does not exist is looked up as "X".
+// A line that is none of these (a program from anywhere else, a control
+// character, a quote inside a word or without its partner) is refused: it
+// does not run, nor does anything after it. Each command is started through
+// an IProcessRunner and waited for; a program that is missing, cannot start
+// or ends with a failure code is reported in Problems, and the next line
+// runs (as cmd would do).
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,22 +56,39 @@ class TSpawnProcessRunner : public IProcessRunner {
 };
 #endif
 
+// Texts of the problems a batch run reports.
+namespace batchtext {
+constexpr const char* CannotRead = "不能读批处理文件：";
+constexpr const char* NotFound = "找不到程序：";
+constexpr const char* CannotStart = "不能启动程序：";
+constexpr const char* Failed = "程序运行失败";  // + "（退出码 N）：" + program
+constexpr const char* Refused = "批处理行不是工具命令，没有执行：";
+}  // namespace batchtext
+
 class TBatchInterpreter : public IBatchRunner {
  public:
   explicit TBatchInterpreter(IProcessRunner& runner) : Runner(runner) {}
 
   // False when the batch file cannot be read. cmdShow has no meaning here.
   bool RunBatch(const std::string& batchFile, int cmdShow) override;
+  std::vector<std::string> LastProblems() const override { return Problems; }
 
-  // Problems of the last run (a program not found, ...), one per entry.
+  // Problems of the last run, one per entry (batchtext).
   std::vector<std::string> Problems;
 
-  // The words of one command line, quotes removed.
-  static std::vector<std::string> SplitWords(std::string_view line);
-  // Where the program named by a command's first word lives, searched in
-  // searchPath (":"-separated) when the name holds no "/"; empty when
-  // there is no such program.
-  static std::string ResolveProgram(const std::string& name, const std::string& searchPath);
+  // The words of one command line, quotes removed; nullopt when the line
+  // is not made of plain words (see above) or holds a control character
+  // other than a tab.
+  static std::optional<std::vector<std::string>> SplitWords(std::string_view line);
+
+  enum class TLookup { Found, NotFound, NotATool };
+  struct TToolProgram {
+    TLookup Result = TLookup::NotATool;
+    std::string Path;  // Found: the program; NotFound: where it was looked for
+  };
+  // The program a command's first word names: one of the tool chain's
+  // programs, bare or with a directory that is the tool directory toolDir.
+  static TToolProgram ResolveTool(const std::string& word, const std::string& toolDir);
 
  private:
   IProcessRunner& Runner;

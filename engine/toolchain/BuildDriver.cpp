@@ -1,5 +1,6 @@
 #include "toolchain/BuildDriver.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "common/PathNames.h"
 #include "project/Option.h"
 #include "project/Project.h"
+#include "toolchain/BuildInputCheck.h"
 #include "toolchain/OutputParser.h"
 
 namespace wb51 {
@@ -17,6 +19,20 @@ namespace {
 void DeleteIfExists(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(PathFromUtf8(path), ec);
+}
+
+// Whether a and b name the same file (also through another spelling).
+bool IsSameFile(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(PathFromUtf8(a), PathFromUtf8(b), ec);
+}
+
+// Removes a result of an earlier build; false when it is still there.
+bool RemoveOldResult(const std::string& path) {
+  DeleteIfExists(path);
+  std::error_code ec;
+  return !std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(path), ec));
 }
 }  // namespace
 
@@ -67,18 +83,22 @@ bool TBuildDriver::SaveEditors(const std::string& source) {
 
 bool TBuildDriver::WriteSetLines(TBatchWriter& batch) {
   if (!batch.IsOpen()) return false;
-  batch.Line("SET PATH=" + Option.BinPath);
-  batch.Line("SET C51LIB=" + Option.LibPath);
-  batch.Line("SET C51INC=" + Option.IncPath);
+  batch.Line(BatchSetLine("PATH", Option.BinPath));
+  batch.Line(BatchSetLine("C51LIB", Option.LibPath));
+  batch.Line(BatchSetLine("C51INC", Option.IncPath));
   return true;
 }
 
-bool TBuildDriver::AddCompileLine(TBatchWriter& batch, const std::string& source) {
+bool TBuildDriver::AddCompileLine(TBatchWriter& batch, const std::string& target, const std::string& source) {
   std::string line = Option.CompileLine(source);
   if (line.empty()) {
     Host.ShowMessage("文件" + source + "不是 ASM,C 两种类型之一");
     return false;
   }
+  // The listing of an earlier build goes; the source itself never does
+  // (a source named like its own listing).
+  const std::string listing = ListingFile(target, source);
+  if (!IsSameFile(listing, source)) DeleteIfExists(listing);
   batch.Line(line);
   return true;
 }
@@ -96,8 +116,54 @@ bool TBuildDriver::BuildProject() {
   return WriteAndRunBatch(target, Project.Files, true);
 }
 
+std::vector<std::string> TBuildDriver::OldResults(const std::string& target, const std::vector<std::string>& sources) {
+  // Both spellings of the extensions: the tools on a case-sensitive file
+  // system do not agree on them, and either one would be taken as this
+  // build's result.
+  std::vector<std::string> files;
+  for (const char* ext : {".M51", ".m51", ".OMF", ".omf", ".HEX", ".hex"}) files.push_back(ChangeExt(target, ext));
+  const std::string dir = ExtractDir(target);
+  for (const std::string& source : sources) files.push_back(JoinPath(dir, BaseName(source) + ".o"));
+  return files;
+}
+
+void TBuildDriver::Refuse(const std::string& target, std::vector<std::string> problems) {
+  Problems = std::move(problems);
+  Messages.ShowWindow();
+  Messages.Clear();
+  Messages.SetCaption(target + buildtext::ResultsCaption);
+  for (const std::string& problem : Problems) Messages.AddLine(problem);
+}
+
 bool TBuildDriver::WriteAndRunBatch(const std::string& target, const std::vector<std::string>& sources,
                                     bool saveEditors) {
+  // Nothing is written when a text of the build cannot go into a batch
+  // line unchanged.
+  std::vector<std::string> refused = CheckBuildInputs(
+      BuildInputs(Option, target, sources, Project.IsOpen() ? projecttext::SourceFile : buildtext::SingleSource));
+  if (!refused.empty()) {
+    Refuse(target, std::move(refused));
+    return false;
+  }
+  // Whatever lies on disk after the tools ran must be this build's: a map,
+  // program or object of an earlier build would pass a failed link for a
+  // success. Not when a source cannot be built (the build stops at it
+  // below), and never a file that is one of the build's own inputs.
+  const bool buildable = std::all_of(sources.begin(), sources.end(), [](const std::string& s) {
+    const std::string ext = UpperExt(s);
+    return ext == ".ASM" || ext == ".C";
+  });
+  std::vector<std::string> stuck;
+  for (const std::string& file : buildable ? OldResults(target, sources) : std::vector<std::string>()) {
+    if (IsSameFile(file, target) ||
+        std::any_of(sources.begin(), sources.end(), [&](const std::string& s) { return IsSameFile(file, s); }))
+      continue;
+    if (!RemoveOldResult(file)) stuck.push_back(buildtext::CannotRemoveOldResult + file);
+  }
+  if (!stuck.empty()) {
+    Refuse(target, std::move(stuck));
+    return false;
+  }
   {
     const std::string batchPath = BatchFile(target);
     TBatchWriter batch(batchPath);
@@ -105,11 +171,9 @@ bool TBuildDriver::WriteAndRunBatch(const std::string& target, const std::vector
       Host.ShowMessage(buildtext::CannotCreateFile + batchPath);
       return false;
     }
-    DeleteIfExists(ChangeExt(target, ".HEX"));
     for (const std::string& source : sources) {
-      DeleteIfExists(ListingFile(target, source));
       if (saveEditors && !SaveEditors(source)) return false;
-      if (!AddCompileLine(batch, source)) return false;
+      if (!AddCompileLine(batch, target, source)) return false;
     }
     batch.Line(Option.LinkLine(target, sources));
     batch.Line(Option.HexLine(target));
@@ -125,7 +189,10 @@ void TBuildDriver::RunBatch(const std::string& target) {
     std::filesystem::current_path(PathFromUtf8(dir), ec);
   }
   if (Status) Status->BuildStarted(buildtext::Compiling);
-  Runner.RunBatch(BatchFile(target), Option.CmdShow);
+  const std::string batch = BatchFile(target);
+  const bool ran = Runner.RunBatch(batch, Option.CmdShow);
+  Problems = Runner.LastProblems();
+  if (!ran && Problems.empty()) Problems.push_back(buildtext::CannotRunBatch + batch);
   if (Status) Status->BuildEnded();
 }
 
@@ -138,11 +205,15 @@ void TBuildDriver::ParseOutputs() {
   parser.ParseOutputs(target, sources, listings);
   Warnings = parser.Warnings;
   Errors = parser.Errors;
-  BuildOK = parser.BuildOK;
+  // A tool that did not run or failed spoils the build, whatever the files
+  // on disk say.
+  for (const std::string& problem : Problems) Messages.AddLine(problem);
+  BuildOK = parser.BuildOK && Problems.empty();
 }
 
 bool TBuildDriver::CompileLink(const std::string& activeSource) {
   BuildOK = false;
+  Problems.clear();
   // Without a project there must be a source to build (the commands are
   // disabled otherwise); never write a batch file named after nothing.
   if (!Project.IsOpen() && activeSource.empty()) return false;

@@ -18,6 +18,8 @@ namespace buildtext {
 constexpr const char* Compiling = "正在编译，请稍等";
 constexpr const char* BuildErrorsNoLoad = "编译连接产生错误，不能装载";
 constexpr const char* CannotCreateFile = "不能创建文件：";
+constexpr const char* CannotRemoveOldResult = "不能删除上次编译留下的文件：";
+constexpr const char* CannotRunBatch = "不能运行批处理文件：";
 }  // namespace buildtext
 
 class TBuildDriver {
@@ -34,21 +36,42 @@ class TBuildDriver {
   bool BuildOK = false;
   int Warnings = 0;  // counters of the last parsed build
   int Errors = 0;
+  // What went wrong in the last build beyond the tools' own diagnostics:
+  // inputs refused before anything was written (a control character, a
+  // double quote...), results of an earlier build that could not be
+  // removed, tools that could not be found or started or that ended with a
+  // failure code. They are lines of the message list, and any of them
+  // leaves BuildOK false.
+  std::vector<std::string> Problems;
 
   // The whole build command: BuildOK cleared, BuildProject when a project
   // is open, else BuildFile(activeSource), then ParseOutputs. False when
   // the build was abandoned (Cancel at a save question, an unsupported
-  // source, a batch file that cannot be created): then nothing was run
-  // and nothing parsed.
+  // source, a batch file that cannot be created, inputs that cannot go into
+  // a batch line, an old result that cannot be removed): then nothing was
+  // run and nothing parsed; a refusal is shown in the message list and in
+  // Problems.
   bool CompileLink(const std::string& activeSource);
 
-  // Write the batch file and run it. False when abandoned.
+  // Write the batch file and run it. False when abandoned. Before the batch
+  // file is written every text that goes into it is checked
+  // (CheckBuildInputs); before the tools run, the map, the program (".OMF",
+  // ".HEX") and the objects that this build will make are removed, so what
+  // the parser finds afterwards is this build's.
   bool BuildFile(const std::string& source);
   bool BuildProject();
-  // Makes target's directory current and runs target's batch file.
+  // Makes target's directory current and runs target's batch file; the
+  // runner's problems become Problems.
   void RunBatch(const std::string& target);
-  // Reads the listings and the map of the last build into the message list.
+  // Reads the listings and the map of the last build into the message
+  // list, then adds Problems; BuildOK when the linker reported success and
+  // there are no problems.
   void ParseOutputs();
+
+  // The results of an earlier build of target that this one will make
+  // again: map, program and HEX file in both spellings of their extension,
+  // and the object of every source in target's directory.
+  static std::vector<std::string> OldResults(const std::string& target, const std::vector<std::string>& sources);
 
   // The build target: the project file when a project is open, else CurrentFile.
   std::string Target() const;
@@ -68,10 +91,12 @@ class TBuildDriver {
   class TBatchWriter;
   bool WriteSetLines(TBatchWriter& batch);
   bool SaveEditors(const std::string& source);
-  bool AddCompileLine(TBatchWriter& batch, const std::string& source);
+  bool AddCompileLine(TBatchWriter& batch, const std::string& target, const std::string& source);
   // Writes target's batch file for sources (asking each source's save
   // question first when saveEditors is set) and runs it.
   bool WriteAndRunBatch(const std::string& target, const std::vector<std::string>& sources, bool saveEditors);
+  // Shows the message list with the reasons a build did not run.
+  void Refuse(const std::string& target, std::vector<std::string> problems);
 
   TOption& Option;
   TProject& Project;

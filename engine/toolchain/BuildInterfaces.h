@@ -47,6 +47,11 @@ class IBatchRunner {
  public:
   virtual ~IBatchRunner() = default;
   virtual bool RunBatch(const std::string& batchFile, int cmdShow) = 0;
+  // What went wrong in the last run, one text per problem: a tool that
+  // could not be found or started, one that ended with a failure code, a
+  // line that was refused. The build shows them with its messages. Runners
+  // that cannot see inside the batch (cmd on Windows) have none.
+  virtual std::vector<std::string> LastProblems() const { return {}; }
 };
 
 }  // namespace wb51

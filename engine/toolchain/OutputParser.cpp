@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/FileBytes.h"
 #include "common/GbkText.h"
 #include "common/Host.h"
 #include "common/PathNames.h"
-#include "project/AtomicFile.h"
 
 namespace wb51 {
 
@@ -131,13 +131,19 @@ void TOutputParser::ParseCompilerListing(const std::string& source, const std::v
 }
 
 void TOutputParser::ParseListing(const std::string& source, const std::string& listing) {
-  std::optional<std::string> bytes = FileExists(listing) ? ReadWholeFile(listing) : std::nullopt;
-  if (!bytes) {
+  TFileText file = ReadTextFile(listing);
+  if (file.TooLarge) {
+    // Refused unread; counts as an error so the build is not taken for good.
+    Messages.AddLine(file.Error);
+    ++Errors;
+    return;
+  }
+  if (!file.Bytes) {
     Host.ShowMessage(buildtext::MissingListing);
     ++Errors;
     return;
   }
-  std::vector<std::string> lines = SplitToolOutputLines(*bytes);
+  std::vector<std::string> lines = SplitToolOutputLines(*file.Bytes);
   if (lines.empty()) return;
   if (lines[0].find("A51 MACRO ASSEMBLER") != std::string::npos)
     ParseAssemblerListing(source, lines);
@@ -147,13 +153,17 @@ void TOutputParser::ParseListing(const std::string& source, const std::string& l
 
 void TOutputParser::ParseMap(const std::string& target) {
   const std::string map = ResolveExtensionCase(ChangeExt(target, ".M51"));
-  std::optional<std::string> bytes = FileExists(map) ? ReadWholeFile(map) : std::nullopt;
-  if (!bytes) {
+  TFileText file = ReadTextFile(map);
+  if (file.TooLarge) {
+    Messages.AddLine(file.Error);
+    return;
+  }
+  if (!file.Bytes) {
     Messages.AddLine(buildtext::MissingMapLine);
     return;
   }
   const std::string_view complete = buildtext::LinkComplete;
-  for (const std::string& line : SplitToolOutputLines(*bytes)) {
+  for (const std::string& line : SplitToolOutputLines(*file.Bytes)) {
     if (!StartsWith(line, complete)) continue;
     Messages.AddLine(FileTextToUtf8(line));
     if (LinkResultIsClean(line)) BuildOK = true;

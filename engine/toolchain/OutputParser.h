@@ -56,11 +56,13 @@ class TOutputParser {
                     const std::vector<std::string>& listings);
 
   // Adds the diagnostics of one source, read from its listing file. A
-  // missing listing is shown as a message and counts as one error.
+  // missing listing is shown as a message and counts as one error; so does
+  // one larger than MaxTextFileSize, refused with a line naming its size.
   void ParseListing(const std::string& source, const std::string& listing);
 
   // Adds the linker result line from target's ".M51" map and sets BuildOK
-  // when it reports no error.
+  // when it reports no error. A map larger than MaxTextFileSize is refused
+  // with a line naming its size.
   void ParseMap(const std::string& target);
 
   // Diagnostic line of an assembler listing line (line number n) and of a

@@ -16,11 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The stand-in for every tool: logs its call, says something on standard
-// output, copies a canned listing (PR(...)) or map, and creates the object
-// or output file.
+// The stand-in for every tool: logs its call (in args.log each argument in
+// brackets, so a split or merged argument shows), says something on
+// standard output, copies a canned listing (PR(...)) or map, and creates
+// the object or output file.
 const char* const FakeTool = R"SH(#!/bin/sh
 echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
+{ printf '%s' "$(basename "$0")"; printf ' [%s]' "$@"; echo; } >> "$WB51_FAKE_DIR/args.log"
 echo "TOOL CHATTER"
 prev=""
 for a in "$@"; do
@@ -153,6 +155,139 @@ TEST_F(Wb51BuildTest, ArgumentErrorsAndAbandonedBuilds) {
     EXPECT_FALSE(r.Err.empty());
   }
   EXPECT_NE(Build(Dir, {"work/notes.txt"}).Err.find("不是 ASM,C 两种类型之一"), std::string::npos);
+}
+
+// Nothing named PWNED* anywhere under dir: no crafted text ran a command.
+std::vector<std::string> Pwned(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind("PWNED", 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
+std::string Record(uint8_t tag, const std::string& text) {
+  std::string r{static_cast<char>(tag), static_cast<char>(text.size() & 0xFF), static_cast<char>(text.size() >> 8)};
+  return r + text;
+}
+
+TEST_F(Wb51BuildTest, CraftedProjectsAndSettingsRunNothingAndSayWhy) {
+  // A project or settings file whose entries hold a carriage return or a
+  // line feed would end a batch line early and make the rest a command.
+  struct TCase {
+    const char* Name;
+    std::string Project;  // the .PRJ bytes
+    std::string AsmOther, LinkOther;
+    std::string Message;
+  };
+  const std::string work = (Dir / "work").string();
+  const std::string good = Record(1, work + "/A.ASM");
+  const TCase cases[] = {
+      {"source entry, CR", Record(1, "main.asm\rsh -c \"id>PWNED_SRC\"\r.asm"), "", "ramsize(256)",
+       "项目中的文件含有控制字符，不能编译：main.asm<CR>sh -c \"id>PWNED_SRC\"<CR>.asm"},
+      {"source entry, LF", Record(1, "main.asm\nsh -c \"id>PWNED_SRC\"\n.asm"), "", "ramsize(256)",
+       "项目中的文件含有控制字符，不能编译：main.asm<LF>sh -c \"id>PWNED_SRC\"<LF>.asm"},
+      {"library entry, CR", good + Record(0, "x.lib\rsh -c \"id>PWNED_LIB\"\r"), "", "ramsize(256)",
+       "连接库含有控制字符，不能编译：x.lib<CR>sh -c \"id>PWNED_LIB\"<CR>"},
+      {"library entry, LF", good + Record(0, "x.lib\nsh -c \"id>PWNED_LIB\"\n"), "", "ramsize(256)",
+       "连接库含有控制字符，不能编译：x.lib<LF>sh -c \"id>PWNED_LIB\"<LF>"},
+      {"assembler options, CR", good, "EP\rsh -c \"id>PWNED_OPT\"\r", "ramsize(256)",
+       "汇编语言命令行参数含有控制字符，不能编译：EP<CR>sh -c \"id>PWNED_OPT\"<CR>"},
+      {"linker options, LF", good, "", "ramsize(256)\nsh -c \"id>PWNED_OPT\"",
+       "连接命令行参数含有控制字符，不能编译：ramsize(256)<LF>sh -c \"id>PWNED_OPT\""},
+      {"a double quote", Record(1, work + "/q\"dir/a\"b.asm"), "", "ramsize(256)",
+       "项目中的文件含有双引号，不能编译：" + work + "/q\"dir/a\"b.asm"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    {
+      wb51::TOption option((Dir / "kpx51m.dsk").string());
+      option.AsmOther = c.AsmOther;
+      option.LinkOther = c.LinkOther;
+      ASSERT_TRUE(option.Save(Dir.string()));
+    }
+    Write(Dir / "work" / "evil.PRJ", c.Project);
+    // With the tool chain in place and with a tool directory that does not exist.
+    for (const std::string& binPath : {(Dir / "bin").string(), (Dir / "nowhere").string()}) {
+      TResult r = Build(Dir, {"work/evil.PRJ", "--bin-path", binPath});
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_NE(r.Err.find("wb51 build: " + c.Message + "\n"), std::string::npos) << r.Err;
+      EXPECT_FALSE(fs::exists(Dir / "canned" / "calls.log"));
+      EXPECT_FALSE(fs::exists(Dir / "work" / "evil.BAT"));
+      EXPECT_EQ(Pwned(Dir), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(Wb51BuildTest, NamesThatAShellOrCmdWouldActOnAreNeitherSplitNorRun) {
+  // Sources named with characters a shell or cmd would act on build like
+  // any other: each name reaches the tools as one argument, unchanged.
+  const std::vector<std::string> names = {"a&b.asm",       "x;touch PWNED1.asm", "$(touch PWNED2).asm",
+                                          "%PATH%.asm",    "`touch PWNED3`.asm", "系统.asm",
+                                          "it's here.asm", "a|b>c.asm"};
+  wb51::TProject project;
+  std::vector<std::string> objects;
+  for (const std::string& name : names) {
+    Write(Dir / "work" / name, "NOP\n");
+    project.Files.push_back((Dir / "work" / name).string());
+    const std::string base = name.substr(0, name.size() - 4);
+    Write(Dir / "canned" / (base + ".LST"), Crlf({"A51 MACRO ASSEMBLER  " + base}));
+    objects.push_back(base + ".o");
+  }
+  ASSERT_EQ(project.SaveToFile((Dir / "work" / "P.PRJ").string()), 0);
+  Write(Dir / "canned" / "P.M51", CleanMap);
+  TResult r = Build(Dir, {"work/P.PRJ", "--bin-path", "bin"});
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  const std::string args = Read(Dir / "canned" / "args.log");
+  std::string linked;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string base = names[i].substr(0, names[i].size() - 4);
+    EXPECT_NE(args.find("A51.exe [" + project.Files[i] + "] [DB] [SB] [XR] [RB(0)] [PR(" + base + ".LST)] [OJ(" + base +
+                        ".o)]\n"),
+              std::string::npos)
+        << names[i] << "\n"
+        << args;
+    EXPECT_TRUE(fs::exists(Dir / "work" / (base + ".o"))) << base;
+    linked += (i ? "," : "") + objects[i];
+  }
+  EXPECT_NE(args.find("L51 [" + linked + "] [to] [P.OMF] [ramsize(256)]\n"), std::string::npos) << args;
+  EXPECT_EQ(Pwned(Dir), std::vector<std::string>{});
+  project.FileName.clear();
+}
+
+TEST_F(Wb51BuildTest, AFailedLinkAfterAGoodBuildExitsWithFailure) {
+  Write(Dir / "work" / "X.C", "void main(void) {}\n");
+  Write(Dir / "canned" / "X.LST", Crlf({"C51 COMPILER V6"}));
+  Write(Dir / "canned" / "X.M51", CleanMap);
+  TResult first = Build(Dir, {"work/X.C", "--bin-path", "bin"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Err;
+  ASSERT_TRUE(fs::exists(Dir / "work" / "X.M51"));
+  ASSERT_TRUE(fs::exists(Dir / "work" / "X.OMF"));
+  // The linker now fails and writes nothing: the map and program of the
+  // first build must not pass for this one's.
+  Write(Dir / "bin" / "L51", "#!/bin/sh\nexit 2\n");
+  TResult r = Build(Dir, {"work/X.C", "--bin-path", "bin"});
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string failed = "程序运行失败（退出码 2）：" + (Dir / "bin" / "L51").string();
+  EXPECT_EQ(r.Lines(), (std::vector<std::string>{
+                           "COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)",
+                           "",
+                           "LINK/LOCATE RUN COMPLETE.  1 ERROR",
+                           failed,
+                       }));
+  EXPECT_NE(r.Err.find("wb51 build: " + failed + "\n"), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(Dir / "work" / "X.M51"));
+  EXPECT_FALSE(fs::exists(Dir / "work" / "X.OMF"));  // nothing stale left to load
+}
+
+TEST_F(Wb51BuildTest, AMissingToolIsNamedOnStandardError) {
+  Write(Dir / "work" / "X.C", "void main(void) {}\n");
+  Write(Dir / "canned" / "X.M51", CleanMap);
+  fs::remove(Dir / "bin" / "C51.exe");
+  TResult r = Build(Dir, {"work/X.C", "--bin-path", "bin"});
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string missing = "找不到程序：" + (Dir / "bin" / "C51.exe").string();
+  EXPECT_NE(r.Err.find("wb51 build: " + missing + "\n"), std::string::npos) << r.Err;
 }
 
 }  // namespace

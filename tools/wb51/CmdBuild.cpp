@@ -1,6 +1,7 @@
 // wb51 build: builds a project (.PRJ) or a single source headless with the
 // external tool chain, prints the lines the build-message window would
-// list, and exits 0 exactly when the linker reported success.
+// list, and exits 0 exactly when the linker reported success and every tool
+// ran and ended well. Refusals and tool problems also go to standard error.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -39,6 +40,7 @@ int RunBuild(const std::vector<std::string>& argv) {
   TOption option(PathToUtf8(fs::current_path(ec) / TOption::DefaultFileName));
   option.ApplyWorkingDirectory = false;
   option.Load();
+  for (const std::string& problem : option.LoadProblems) ReportError("build", problem);
   if (auto binPath = args.Option("bin-path")) {
     if (binPath->empty()) return ReportError("build", "--bin-path needs a directory");
     option.BinPath = PathToUtf8(fs::absolute(PathFromUtf8(*binPath), ec).lexically_normal());
@@ -46,7 +48,12 @@ int RunBuild(const std::vector<std::string>& argv) {
 
   TProject project;
   if (UpperExt(target) == ".PRJ") {
-    project.LoadFromFile(target);
+    const int loaded = project.LoadFromFile(target);
+    for (const std::string& problem : project.LoadProblems) ReportError("build", problem);
+    if (loaded != 0) {
+      project.FileName.clear();
+      return ReportError("build", "cannot read " + args.Positional()[0], ExitFailed);
+    }
     option.LibNames = project.Libs;
   }
 
@@ -59,6 +66,10 @@ int RunBuild(const std::vector<std::string>& argv) {
   const bool built = driver.CompileLink(project.IsOpen() ? std::string() : target);
   project.FileName.clear();  // a headless build never rewrites the project file
 
+  // Refused inputs, stale results that could not be removed, and tools
+  // that were missing, could not start or failed go to standard error too
+  // (a refused build prints nothing on standard output).
+  for (const std::string& problem : driver.Problems) ReportError("build", problem);
   if (!built) return ExitFailed;
   for (const std::string& line : messages.Lines) std::printf("%s\n", line.c_str());
   if (std::fflush(stdout) != 0) return ExitFailed;

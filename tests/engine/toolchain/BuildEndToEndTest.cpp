@@ -190,4 +190,35 @@ TEST_F(BuildEndToEndTest, AProjectRunsEveryToolInOrderInItsDirectory) {
   EXPECT_EQ(Driver.OutputFile(), Dir.File("work/P.OMF"));
 }
 
+TEST_F(BuildEndToEndTest, AFailedLinkIsNoSuccessEvenWithTheResultsOfAnEarlierBuildOnDisk) {
+  Canned("X.LST", Crlf({"C51 COMPILER V6.0"}));
+  const std::string source = Source("X.C");
+  // An earlier, good build left its map and program...
+  WriteBytes(Dir.File("work/X.M51"), CleanMap);
+  WriteBytes(Dir.File("work/X.OMF"), "old program");
+  // ...and now the linker fails without writing anything.
+  Tool("L51", "#!/bin/sh\nexit 2\n");
+  ASSERT_TRUE(Driver.CompileLink(source));
+  EXPECT_FALSE(Driver.BuildOK);
+  EXPECT_FALSE(Exists(Dir.File("work/X.M51")));
+  EXPECT_FALSE(Exists(Dir.File("work/X.OMF")));
+  EXPECT_EQ(Messages.Lines, (std::vector<std::string>{
+                                "COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)",
+                                "",
+                                "LINK/LOCATE RUN COMPLETE.  1 ERROR",
+                                "程序运行失败（退出码 2）：" + Dir.File("bin/L51"),
+                            }));
+}
+
+TEST_F(BuildEndToEndTest, AMissingToolIsShownInTheMessages) {
+  std::filesystem::remove(Dir.File("bin/C51.exe"));
+  Canned("X.M51", CleanMap);
+  const std::string source = Source("X.C");
+  ASSERT_TRUE(Driver.CompileLink(source));
+  EXPECT_FALSE(Driver.BuildOK);
+  EXPECT_EQ(Driver.Problems, std::vector<std::string>{"找不到程序：" + Dir.File("bin/C51.exe")});
+  EXPECT_EQ(Messages.Lines.back(), Driver.Problems.back());
+  EXPECT_EQ(Host.Messages, std::vector<std::string>{"程序中包含文件未找到，产生错误"});
+}
+
 }  // namespace

@@ -33,15 +33,33 @@ TEST(GarbageInput, SettingsAndProjectFiles) {
     option.ApplyWorkingDirectory = false;
     option.Deserialize(bytes);
     // What was read can be written and read back unchanged.
-    const std::string written = option.Serialize("/wd");
+    const std::string written = option.Serialize("/wd").value();
     TOption again({}, &live, &previous);
     again.ApplyWorkingDirectory = false;
     again.Deserialize(written);
     EXPECT_EQ(again.Serialize("/wd"), written);
+  }
+}
 
+TEST(GarbageInput, ProjectEntriesAreKeptByteForByte) {
+  // Records of random bytes (GBK or not, control characters and all),
+  // with tags of every kind, then a random tail: the project keeps every
+  // source and library entry exactly, and writes the same bytes back.
+  std::mt19937 rng(5151);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes, sources, libraries;
+    for (int n = static_cast<int>(rng() % 6); n > 0; --n) {
+      const uint8_t tag = static_cast<uint8_t>(rng() % 3);
+      const std::string text = RandomBytes(rng, rng() % 40);
+      bytes += Record(tag, text);
+      if (text.empty()) continue;  // an empty entry is not written back
+      if (tag == 1) sources += Record(1, text);
+      if (tag == 0) libraries += Record(0, text);
+    }
+    bytes += RandomBytes(rng, rng() % 3);  // a header cut short
     TProject project;
     project.Deserialize(bytes);
-    for (const std::string& f : project.Files) EXPECT_LE(f.size(), bytes.size() * 3);
+    EXPECT_EQ(project.Serialize(), sources + libraries) << "round " << round;
   }
 }
 
