@@ -71,16 +71,16 @@ int TProject::SaveToFile(const std::string& path, std::string* error) const {
   return -1;
 }
 
-int OpenProject(TProject& project, TOption& option, const std::string& path) {
+int OpenProject(TProject& project, TOption& option, const std::string& path, std::string* saveError) {
   if (path.empty()) return -1;
-  if (project.IsOpen()) project.SaveToFile(project.FileName);
+  if (project.IsOpen()) project.SaveToFile(project.FileName, saveError);
   int result = project.LoadFromFile(path);
   option.LibNames = project.Libs;
   return result;
 }
 
-void CloseProject(TProject& project, TOption& option) {
-  if (project.IsOpen()) project.SaveToFile(project.FileName);
+void CloseProject(TProject& project, TOption& option, std::string* saveError) {
+  if (project.IsOpen()) project.SaveToFile(project.FileName, saveError);
   option.LibNames.clear();
   project.FileName.clear();
 }

@@ -71,9 +71,12 @@ class TProject {
 // LibNames mirror each other while a project is open.
 
 // Saves the open project (if any), loads path and copies Libs into LibNames.
-int OpenProject(TProject& project, TOption& option, const std::string& path);
-// Saves the open project (if any), empties LibNames and closes the project.
-void CloseProject(TProject& project, TOption& option);
+// When the open project could not be saved, *saveError (when given) says
+// why (SaveToFile); the new one is opened all the same.
+int OpenProject(TProject& project, TOption& option, const std::string& path, std::string* saveError = nullptr);
+// Saves the open project (if any), empties LibNames and closes the project;
+// *saveError as for OpenProject.
+void CloseProject(TProject& project, TOption& option, std::string* saveError = nullptr);
 // After the tool options were confirmed: Libs := LibNames.
 void ToolOptionsConfirmed(TProject& project, const TOption& option);
 

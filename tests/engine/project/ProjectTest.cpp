@@ -187,6 +187,16 @@ TEST_F(ProjectTest, ANameGbkCannotHoldIsRefusedAndTheFileKept) {
   std::string error;
   EXPECT_EQ(good.SaveToFile(Dir.File("no/such/dir/P.PRJ"), &error), -1);
   EXPECT_EQ(error, "不能保存文件：" + Dir.File("no/such/dir/P.PRJ"));
+  // Closing tells the frame why the project was not saved.
+  TOption option;
+  TProject open;
+  open.FileName = Path;
+  open.Files = {"/w/😀.asm"};
+  error.clear();
+  CloseProject(open, option, &error);
+  EXPECT_EQ(error, "项目中的文件含有 GBK 字符集没有的字符，不能保存：/w/😀.asm");
+  EXPECT_FALSE(open.IsOpen());
+  EXPECT_EQ(ReadBytes(Path), before);
 }
 
 TEST_F(ProjectTest, AFileAboveTheSizeLimitIsRefusedWithItsSize) {

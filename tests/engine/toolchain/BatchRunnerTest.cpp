@@ -146,6 +146,22 @@ TEST(BatchInterpreter, RunsWhatTheDriverWrites) {
   EXPECT_EQ(interpreter.Problems, std::vector<std::string>{"不能读批处理文件：" + dir.File("none.BAT")});
 }
 
+TEST(BatchInterpreter, ATrailingBlankOfTheToolDirectoryIsKept) {
+  // As cmd does: "SET PATH=dir " sets "dir ", which the quoted tool path
+  // names too.
+  TTempDir dir;
+  const std::string bin = dir.File("bin ");
+  std::filesystem::create_directory(bin);
+  MakeScript(bin + "/A51", "exit 0\n");
+  WriteBytes(dir.File("P.BAT"), Crlf({"SET PATH=" + bin, "\"" + bin + "/A51.exe\" a.asm", "echo off  ", "  cls"}));
+  TRecordingRunner runner;
+  TBatchInterpreter interpreter(runner);
+  ASSERT_TRUE(interpreter.RunBatch(dir.File("P.BAT"), 0));
+  ASSERT_EQ(runner.Calls.size(), 1u);
+  EXPECT_EQ(runner.Calls[0].Program, bin + "/A51");
+  EXPECT_TRUE(interpreter.Problems.empty());
+}
+
 TEST(BatchInterpreter, ALineThatIsNoToolCommandStopsTheBatch) {
   TTempDir dir;
   MakeScript(dir.File("A51"), "exit 0\n");
