@@ -770,6 +770,8 @@ void TMachineSim::AdvanceSerial(uint64_t d) {
     used += rxTicksLeft_;
     FinishReceive(syncedTo_ + rx.CycleOfTick(used));
     TryStartReceive();
+    // The next frame's start bit follows the rest of this stop bit.
+    if (rxBusy_ && SerialMode() != 0) rxTicksLeft_ += TicksPerBit / 2;
   }
   if (rxBusy_) rxTicksLeft_ -= rxTicks - used;
   if (!rx.Linear && rx.Divider == 2) {

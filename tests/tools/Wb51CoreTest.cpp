@@ -83,7 +83,8 @@ TEST_F(Wb51CoreTest, RunPrintsTheFinalState) {
                                                                    0x78, 0x22,        // 000D MOV R0,#22H  (bank 1)
                                                                    0x80, 0xFE,        // 000F SJMP $
                                                                });
-  TResult r = Wb51({"run", bin.string(), "--until", "000F", "--xdata", "0121:0125"});
+  // The instruction-only simulator: every SFR a plain byte, cleared at reset.
+  TResult r = Wb51({"run", bin.string(), "--until", "000F", "--xdata", "0121:0125", "--no-peripherals"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
   const std::string zeros = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
@@ -121,7 +122,7 @@ TEST_F(Wb51CoreTest, RunStepLimitsStartAddressAndXdataRows) {
       {{"--until", "0000", "--steps", "5"}, "PC 0004", "A 13", "STEPS 5"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"run", bin.string()};
+    std::vector<std::string> args{"run", bin.string(), "--no-peripherals"};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     TResult r = Wb51(args);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
@@ -132,7 +133,7 @@ TEST_F(Wb51CoreTest, RunStepLimitsStartAddressAndXdataRows) {
     EXPECT_EQ(lines.back(), c.Steps);
   }
 
-  TResult r = Wb51({"run", bin.string(), "--steps", "0", "--xdata", "FFE8:FFFF"});
+  TResult r = Wb51({"run", bin.string(), "--steps", "0", "--xdata", "FFE8:FFFF", "--no-peripherals"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   std::vector<std::string> lines = r.Lines();
   ASSERT_EQ(lines.size(), 7u + 16 + 8 + 2 + 1);

@@ -49,9 +49,11 @@ bool ParseAddressRange(const std::string& text, uint16_t& from, uint16_t& to) {
   return true;
 }
 
-bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string& error) {
+bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string& error,
+                  const std::vector<std::string>& flags) {
   Positional_.clear();
   Options_.clear();
+  Flags_.clear();
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
@@ -68,6 +70,14 @@ bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::s
       value = name.substr(eq + 1);
       name.resize(eq);
     }
+    if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      if (value) {
+        error = "option '--" + name + "' takes no value";
+        return false;
+      }
+      Flags_.insert(name);
+      continue;
+    }
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       error = "unknown option '--" + name + "'";
       return false;
@@ -83,6 +93,8 @@ bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::s
   }
   return true;
 }
+
+bool TArgs::Flag(const std::string& name) const { return Flags_.count(name) != 0; }
 
 std::optional<std::string> TArgs::Option(const std::string& name) const {
   auto it = Options_.find(name);

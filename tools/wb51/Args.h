@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,13 @@ class TArgs {
   // Splits `args` into positional arguments and options. Only the options
   // named in `known` (without the leading "--") are accepted, each taking
   // one value; a repeated option keeps its last value.
-  bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string& error);
+  // Options named in `flags` take no value; Flag() tells whether one was given.
+  bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& known, std::string& error,
+             const std::vector<std::string>& flags = {});
 
   const std::vector<std::string>& Positional() const { return Positional_; }
   std::optional<std::string> Option(const std::string& name) const;
+  bool Flag(const std::string& name) const;
 
   // Option value converters: absent options leave `value` empty and
   // succeed; a malformed value sets `error`.
@@ -40,6 +44,7 @@ class TArgs {
  private:
   std::vector<std::string> Positional_;
   std::map<std::string, std::string> Options_;
+  std::set<std::string> Flags_;
 };
 
 }  // namespace wb51::cli

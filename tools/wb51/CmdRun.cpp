@@ -1,12 +1,17 @@
 // wb51 run: loads a program into a freshly reset image, runs it on the
-// instruction simulator and prints the final machine state.
+// whole-machine simulator (or, with --no-peripherals, on the
+// instruction-only simulator) and prints the final machine state.
+#include <bitset>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "Args.h"
 #include "Command.h"
 #include "ImageLoad.h"
+#include "common/FileBytes.h"
+#include "mcu/MachineSim.h"
 #include "mcu/Simulator.h"
 
 namespace wb51::cli {
@@ -27,7 +32,8 @@ void AppendRow(std::string& out, const char* label, const char* address, const u
   out += '\n';
 }
 
-std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint16_t>> xdata, uint64_t steps) {
+std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint16_t>> xdata, uint64_t steps,
+                        std::optional<uint64_t> cycles) {
   std::string out;
   char text[64];
   std::snprintf(text, sizeof text, "PC %.4X\nA %.2X\nB %.2X\nPSW %.2X\nSP %.2X\nDPTR %.4X\nR", cpu.PC,
@@ -54,6 +60,7 @@ std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint1
       AppendRow(out, "XDATA", text, cpu.XData + row);
     }
   }
+  if (cycles) out += "CYCLES " + std::to_string(*cycles) + "\n";
   out += "STEPS " + std::to_string(steps) + "\n";
   return out;
 }
@@ -61,7 +68,14 @@ std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint1
 int RunRun(const std::vector<std::string>& argv) {
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata"}, error)) return ReportError("run", error);
+  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata", "uart-in", "uart-out"}, error,
+                  {"peripherals", "no-peripherals"}))
+    return ReportError("run", error);
+  if (args.Flag("peripherals") && args.Flag("no-peripherals"))
+    return ReportError("run", "--peripherals and --no-peripherals exclude each other");
+  const bool machine = !args.Flag("no-peripherals");
+  const std::optional<std::string> uartIn = args.Option("uart-in"), uartOut = args.Option("uart-out");
+  if (!machine && (uartIn || uartOut)) return ReportError("run", "--uart-in and --uart-out need the peripherals");
   if (args.Positional().size() != 1) return ReportError("run", "expected exactly one FILE argument");
 
   std::optional<uint16_t> at, pc, until;
@@ -78,16 +92,40 @@ int RunRun(const std::vector<std::string>& argv) {
   if (!LoadImageForCli(args.Positional()[0], at, *cpu, range, error)) return ReportError("run", error);
   cpu->PC = pc.value_or(range.Start);
 
-  const uint64_t executed =
-      SimulateInstructions(*cpu, steps.value_or(DefaultSteps), until ? static_cast<int32_t>(*until) : -1);
+  std::optional<std::string> input;
+  if (uartIn && !(input = ReadWholeFile(*uartIn))) return ReportError("run", "cannot read '" + *uartIn + "'");
 
-  const std::string state = FormatState(*cpu, xdata, executed);
+  uint64_t executed = 0;
+  std::optional<uint64_t> cycles;
+  if (machine) {
+    // Power-on state of the chip: ports FFH, SP 07H, the other SFRs 0.
+    TMachineSim sim(*cpu);
+    sim.Reset();
+    if (input)
+      for (unsigned char c : *input) sim.QueueUartInput(static_cast<uint16_t>(0x100 | c));  // stop bit 1
+    auto stops = std::make_unique<std::bitset<65536>>();
+    if (until) stops->set(*until);
+    executed = sim.Run(steps.value_or(DefaultSteps), until ? stops.get() : nullptr);
+    cycles = sim.Cycles();
+    if (uartOut) {
+      std::string sent;
+      for (const TUartFrame& f : sim.TakeUartOutput()) sent += static_cast<char>(f.Value & 0xFF);
+      std::ofstream out(PathFromUtf8(*uartOut), std::ios::binary | std::ios::trunc);
+      if (!out || !out.write(sent.data(), static_cast<std::streamsize>(sent.size())) || !out.flush())
+        return ReportError("run", "cannot write '" + *uartOut + "'", ExitFailed);
+    }
+  } else {
+    executed = SimulateInstructions(*cpu, steps.value_or(DefaultSteps), until ? static_cast<int32_t>(*until) : -1);
+  }
+
+  const std::string state = FormatState(*cpu, xdata, executed, cycles);
   std::fwrite(state.data(), 1, state.size(), stdout);
   return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }
 
 const TCommandRegistrar Registrar({"run",
-                                   "run FILE [--at ADDR] [--pc ADDR] [--steps N] [--until ADDR] [--xdata FROM:TO]",
+                                   "run FILE [--at ADDR] [--pc ADDR] [--steps N] [--until ADDR] [--xdata FROM:TO] "
+                                   "[--peripherals | --no-peripherals] [--uart-in FILE] [--uart-out FILE]",
                                    RunRun});
 
 }  // namespace
