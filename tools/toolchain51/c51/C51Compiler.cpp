@@ -216,6 +216,7 @@ class TCompile {
     cin.SourceName = env_.Kind == TSourceKind::Dialect ? opt_.Source : std::string();
     cin.RegisterBank = opt_.RegisterBank;
     cin.WithDebug = opt_.Debug || env_.Kind != TSourceKind::Dialect;
+    cin.WithLines = env_.Kind == TSourceKind::Dialect;
     omf51::TObjectModule c = MakeCModule(std::move(module), cin);
     sizes_ = ModuleSizes(c);
     hasSizes_ = true;
@@ -230,7 +231,8 @@ class TCompile {
     std::vector<std::string> includeDirs = opt_.IncludeDirs;
     if (!env_.IncludePath.empty())
       for (const fs::path& d : omf51::SplitSearchPath(env_.IncludePath)) includeDirs.push_back(d.string());
-    if (!env_.ProgramFolder.empty()) includeDirs.push_back((fs::path(env_.ProgramFolder) / "inc").string());
+    if (!env_.ProgramFolder.empty() && env_.Kind == TSourceKind::Dialect)
+      includeDirs.push_back((fs::path(env_.ProgramFolder) / "inc").string());
     const std::string sdcc = LocateSdcc(env_);
 
     fs::path input = source;

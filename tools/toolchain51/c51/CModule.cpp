@@ -78,7 +78,7 @@ class TRewriter {
       for (TBodyItem& p : f.Pieces) m.Body.push_back(std::move(p));
       m.Body.push_back(TBodyItem::MakeScope(omf51::BlkEndProc, f.Name));
     }
-    if (in_.WithDebug && !lines_.empty()) m.Body.push_back(TBodyItem::MakeLines(lines_));
+    if (in_.WithDebug && in_.WithLines && !lines_.empty()) m.Body.push_back(TBodyItem::MakeLines(lines_));
     m.Body.push_back(TBodyItem::MakeScope(omf51::BlkEndModule, m.Name));
     return m;
   }

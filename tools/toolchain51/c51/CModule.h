@@ -24,6 +24,7 @@ struct TCModuleInput {
   std::string SourceName;               // the C source as given; empty: no source-name record
   int RegisterBank = 0;                 // the bank of functions without "using"
   bool WithDebug = true;                // DB: symbols and line numbers
+  bool WithLines = true;                // line numbers (not for library modules, whose source is not at hand)
 };
 
 omf51::TObjectModule MakeCModule(omf51::TObjectModule object, const TCModuleInput& in);

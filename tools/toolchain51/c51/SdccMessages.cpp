@@ -97,19 +97,21 @@ std::vector<TSdccMessage> ParseSdccMessages(const std::string& output) {
       }
     }
     const std::string text = TrimLeft(line);
-    if (continuable && !messages.empty()) {
-      messages.back().Text += "; " + text;
-      continue;
-    }
-    // Anything else that reads like a failure (a crash, an internal error)
-    // is an error of the compile; other chatter is dropped.
+    // A line that reads like a failure (a crash, an internal error) is an
+    // error of the compile; other lines continue the message before them
+    // (SDCC's "from type ..." details) or are chatter, dropped.
     const std::string lower = [&] {
       std::string l = text;
       for (char& c : l) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       return l;
     }();
-    if (lower.find("error") != std::string::npos || lower.find("caught signal") != std::string::npos ||
-        lower.find("abort") != std::string::npos) {
+    const bool failure = lower.find("error") != std::string::npos || lower.find("caught signal") != std::string::npos ||
+                         lower.find("abort") != std::string::npos;
+    if (!failure && continuable && !messages.empty()) {
+      messages.back().Text += "; " + text;
+      continue;
+    }
+    if (failure) {
       m.Error = true;
       m.Number = InternalErrorNumber;
       m.Text = text;

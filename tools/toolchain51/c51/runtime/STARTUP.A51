@@ -1,0 +1,75 @@
+; C51 程序的启动代码（运行库 C51S.LIB 中的一个模块）。
+; 复位后：清零内部 RAM，把堆栈放到所有变量之上，依次运行各 C 模块的
+; 初始化代码（段 ?C_INITSEG，由链接器把各模块的部分连在一起），最后
+; 转到 main。C 模块的目标文件要求链接器把 ?C_C51STARTUP、?C_INITSEG、
+; ?C_INITEND 三段首尾相接地放在一起，所以这里的代码顺次落入下一段。
+;
+; 另有两个供 C 模块初始化使用的子程序：
+;   ?C?XINIT   把 R6:R7 个字节从程序存储器 R2:R3 复制到外部 RAM R4:R5
+;              （有初值的 xdata 变量）
+;   ?C?XCLEAR  把外部 RAM DPTR 起的 R6:R7 个字节清零（无初值的 xdata 变量）
+
+		NAME	?C_STARTUP
+
+?C_C51STARTUP	SEGMENT	CODE
+?C_INITEND	SEGMENT	CODE
+?C_LIBCODE	SEGMENT	CODE
+?STACK		SEGMENT	IDATA
+
+		PUBLIC	?C_STARTUP
+		PUBLIC	?C?XINIT
+		PUBLIC	?C?XCLEAR
+		EXTRN	CODE(_main)
+
+		RSEG	?STACK
+?C_STACKBASE:	DS	1		; 链接器把这个段放在内部 RAM 最高处之下
+
+		RSEG	?C_C51STARTUP
+?C_STARTUP:	MOV	R0,#0FFH	; 内部 RAM 01H~0FFH 清零（R0 本身最后为 0）
+		CLR	A
+?C_IDATALOOP:	MOV	@R0,A
+		DJNZ	R0,?C_IDATALOOP
+		MOV	SP,#LOW(?C_STACKBASE-1)
+		; 接着是 ?C_INITSEG：各 C 模块的初始化
+
+		RSEG	?C_INITEND
+		LJMP	_main
+
+		RSEG	?C_LIBCODE
+?C?XINIT:	MOV	A,R6
+		ORL	A,R7
+		JZ	?C_XINITDONE
+		MOV	DPH,R2
+		MOV	DPL,R3
+		CLR	A
+		MOVC	A,@A+DPTR
+		INC	DPTR
+		MOV	R2,DPH
+		MOV	R3,DPL
+		MOV	DPH,R4
+		MOV	DPL,R5
+		MOVX	@DPTR,A
+		INC	DPTR
+		MOV	R4,DPH
+		MOV	R5,DPL
+		MOV	A,R7
+		JNZ	?C_XINITLOW
+		DEC	R6
+?C_XINITLOW:	DEC	R7
+		SJMP	?C?XINIT
+?C_XINITDONE:	RET
+
+?C?XCLEAR:	MOV	A,R6
+		ORL	A,R7
+		JZ	?C_XCLEARDONE
+		CLR	A
+		MOVX	@DPTR,A
+		INC	DPTR
+		MOV	A,R7
+		JNZ	?C_XCLEARLOW
+		DEC	R6
+?C_XCLEARLOW:	DEC	R7
+		SJMP	?C?XCLEAR
+?C_XCLEARDONE:	RET
+
+		END
