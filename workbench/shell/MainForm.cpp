@@ -25,6 +25,9 @@
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
+#include "mdi/ExperimentMenus.h"
+#include "mdi/ProductTitle.h"
+#include "mdi/ViewKinds.h"
 #include "objcode/Omf.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
@@ -32,20 +35,22 @@
 #include "project/Option.h"
 #include "project/Project.h"
 #include "shell/DesktopFiles.h"
-#include "shell/ExperimentMenus.h"
 #include "shell/HelpCommands.h"
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
-#include "shell/ViewPlaceholders.h"
+#include "shell/WinCompileLinkMsg.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
 #include "views/DlgInputNum.h"
 #include "views/WinDebug.h"
+#include "views/WinMemory.h"
+#include "views/WinRegist.h"
+#include "views/WinVariable.h"
 
 namespace wb51 {
 
-QString TMainForm::ProductTitle() { return QStringLiteral("Workbench51 8051 仿真调试系统"); }
+QString TMainForm::ProductTitle() { return wb51::ProductTitle(); }
 
 TMainForm::TMainForm() : TMainForm(TOptions()) {}
 
@@ -102,7 +107,8 @@ TMainForm::TMainForm(const TOptions& options) {
   Link->CodeBeginProvider = [this] { return Program->CodeBegin; };
   Link->TargetWasReset = [this] {
     for (TMdiChild* child : ChildWindows())
-      if (child->ViewKind() == ViewDebug || child->ViewKind() == ViewMemory1 || child->ViewKind() == ViewMemory2)
+      if (child->ViewKind() == TViewKind::Debug || child->ViewKind() == TViewKind::Memory1 ||
+          child->ViewKind() == TViewKind::Memory2)
         child->RepaintView();
   };
   Link->AutoStep.Changed = [this](bool) { RunningChanged(CpuImage->Running); };
@@ -179,7 +185,7 @@ void TMainForm::CreateDialogs() {
   }
 }
 
-std::optional<uint32_t> TMainForm::AskNumberWithLabels(const char* caption, uint32_t initial) {
+std::optional<uint32_t> TMainForm::AskAddress(const std::string& caption, uint32_t initial) {
   NumberInputShowsLabels = true;
   std::optional<uint32_t> value = UserHost->AskNumber(caption, initial);
   NumberInputShowsLabels = false;
@@ -260,8 +266,8 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FirstShow() {
   // The view windows open at the last exit come back; the message window
   // has no flag and never does.
-  for (int kind = 0; kind < TOption::ViewFlagCount; ++kind)
-    if (Options->ViewOpen[static_cast<size_t>(kind)]) ShowView(kind);
+  for (const TViewKindInfo& view : ViewKinds)
+    if (view.ReopensAtStart && Options->ViewOpen[ViewIndex(view.Kind)]) ShowView(view.Kind);
   Options->ViewOpen.fill(0);
   LoadDesktop();
   UpdateActions();
@@ -287,8 +293,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // A run or an automatic step loop still waiting further down the stack
   // ends now, so the event loop can finish.
   if (CpuImage->Running || Link->AutoStep.Active) Link->StopTarget();
-  for (int kind = 0; kind < TOption::ViewFlagCount; ++kind)
-    if (Slots[static_cast<size_t>(kind)]) Options->ViewOpen[static_cast<size_t>(kind)] = 1;
+  for (const TViewKindInfo& view : ViewKinds)
+    if (view.ReopensAtStart && Slots[ViewIndex(view.Kind)]) Options->ViewOpen[ViewIndex(view.Kind)] = 1;
   SaveDesktop();
   CloseProject(*CurrentProject, *Options);
   event->accept();
@@ -329,30 +335,28 @@ TChildFrame* TMainForm::AddChild(TMdiChild* child) {
   return frame;
 }
 
-TMdiChild* TMainForm::CreateView(int kind) {
+TMdiChild* TMainForm::CreateView(TViewKind kind) {
   switch (kind) {
-    case ViewRegist:
+    case TViewKind::Regist:
       return new TWinRegist(*this);
-    case ViewMemory1:
+    case TViewKind::Memory1:
       return new TWinMemory(*this, 1);
-    case ViewMemory2:
+    case TViewKind::Memory2:
       return new TWinMemory(*this, 2);
-    case ViewDebug:
-      return new TWinDebug(*this);
-    case ViewStack:
+    case TViewKind::Debug:
+      return CreateDebugWindow();
+    case TViewKind::Stack:
       return new TWinStack(*this);
-    case ViewVariable:
+    case TViewKind::Variable:
       return new TWinVariable(*this);
-    case ViewCLMsg:
+    case TViewKind::CLMsg:
       return new TWinCompileLinkMsg(*this);
-    default:
-      return nullptr;
   }
+  return nullptr;
 }
 
-TMdiChild* TMainForm::ShowView(int kind) {
-  if (kind < 0 || kind >= ViewCount) return nullptr;
-  QPointer<TMdiChild>& slot = Slots[static_cast<size_t>(kind)];
+TMdiChild* TMainForm::ShowView(TViewKind kind) {
+  QPointer<TMdiChild>& slot = Slots[ViewIndex(kind)];
   if (slot) {
     ActivateFrame(slot->Frame());
     return slot;
@@ -360,8 +364,10 @@ TMdiChild* TMainForm::ShowView(int kind) {
   TMdiChild* child = CreateView(kind);
   slot = child;
   TChildFrame* frame = AddChild(child);
-  const QRect bounds = SavedViewBounds(child->BoundsRecord());
-  if (bounds.isValid()) frame->setGeometry(bounds);
+  if (const std::optional<TViewKind> record = child->BoundsRecord()) {
+    const QRect bounds = SavedViewBounds(*record);
+    if (bounds.isValid()) frame->setGeometry(bounds);
+  }
   frame->setWindowState(Qt::WindowNoState);
   frame->show();
   Area->setActiveSubWindow(frame);
@@ -376,36 +382,21 @@ void TMainForm::ActivateFrame(QMdiSubWindow* frame) {
   Area->setActiveSubWindow(frame);
 }
 
-TMdiChild* TMainForm::View(int kind) const {
-  if (kind < 0 || kind >= ViewCount) return nullptr;
-  return Slots[static_cast<size_t>(kind)];
+TMdiChild* TMainForm::View(TViewKind kind) const { return Slots[ViewIndex(kind)]; }
+
+TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(TViewKind::Debug)); }
+
+QRect TMainForm::SavedViewBounds(TViewKind kind) const {
+  const TWindowPlacement& place = (*Options).*ViewKindInfo(kind).Bounds;
+  if (place.Width <= 0 || place.Height <= 0) return {};
+  return QRect(place.Left, place.Top, place.Width, place.Height);
 }
 
-TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(ViewDebug)); }
-
-namespace {
-// The saved bounds of each view kind in the settings.
-TWindowPlacement* PlacementOf(TOption& option, int record) {
-  static constexpr TWindowPlacement TOption::*kRecords[TMainForm::ViewCount] = {
-      &TOption::RegisterWindow, &TOption::Memory1Window,  &TOption::Memory2Window, &TOption::DebugWindow,
-      &TOption::StackWindow,    &TOption::VariableWindow, &TOption::MessageWindow};
-  if (record < 0 || record >= TMainForm::ViewCount) return nullptr;
-  return &(option.*kRecords[record]);
-}
-}  // namespace
-
-QRect TMainForm::SavedViewBounds(int record) const {
-  const TWindowPlacement* place = PlacementOf(*Options, record);
-  if (!place || place->Width <= 0 || place->Height <= 0) return {};
-  return QRect(place->Left, place->Top, place->Width, place->Height);
+void TMainForm::StoreViewBounds(TViewKind kind, const QRect& bounds) {
+  (*Options).*ViewKindInfo(kind).Bounds = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
 }
 
-void TMainForm::StoreViewBounds(int record, const QRect& bounds) {
-  if (TWindowPlacement* place = PlacementOf(*Options, record))
-    *place = {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
-}
-
-void TMainForm::ChildDestroyed(TMdiChild* child) {
+void TMainForm::ChildClosed(TMdiChild* child) {
   for (auto& slot : Slots)
     if (slot.data() == child) slot = nullptr;
   if (MergedChild.data() == child) {
@@ -416,7 +407,7 @@ void TMainForm::ChildDestroyed(TMdiChild* child) {
 
 void TMainForm::PostReopenRegisterWindow() {
   QMetaObject::invokeMethod(
-      this, [this] { ShowView(ViewRegist); }, Qt::QueuedConnection);
+      this, [this] { ShowView(TViewKind::Regist); }, Qt::QueuedConnection);
 }
 
 QList<TMdiChild*> TMainForm::ChildWindows() const {
@@ -541,8 +532,8 @@ void TMainForm::UpdateActions() {
   for (const char* name :
        {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll", "AWindowPrevious", "AWindowNext"})
     Action(QString::fromLatin1(name))->setEnabled(hasChild);
-  for (int kind = 0; kind < ViewCount; ++kind)
-    Action(QString::fromLatin1(ViewActionName(kind)))->setChecked(!Slots[static_cast<size_t>(kind)].isNull());
+  for (const TViewKindInfo& view : ViewKinds)
+    Action(QString::fromLatin1(view.ActionName))->setChecked(!Slots[ViewIndex(view.Kind)].isNull());
   Action(QStringLiteral("AFileClose"))->setEnabled(ActiveChild() != nullptr);
 
   // Link: reconnect only while the port is closed; the gauge only while open.
@@ -562,7 +553,7 @@ void TMainForm::UpdateActions() {
   setCurPC->setText(caretHasCode ? QString::asprintf("PC = %.4XH", static_cast<unsigned>(caret))
                                  : QStringLiteral("PC = 当前地址"));
   TWinDebug* debug = DebugWindow();
-  const bool asmSource = debug && debug->ViewMode() == TDebugViewModel::ModeSource && debug->ShowsAsmSource();
+  const bool asmSource = debug && debug->ViewMode() == TViewMode::Source && debug->ShowsAsmSource();
   Action(QStringLiteral("ADebugStepOver"))->setEnabled(!asmSource);
   Action(QStringLiteral("ADebugAutoStepOver"))->setEnabled(!asmSource);
 

@@ -22,7 +22,10 @@
 #include "common/Host.h"
 #include "common/LongIntList.h"
 #include "mcu/Cpu.h"
-#include "shell/MdiChild.h"
+#include "mdi/ChildHost.h"
+#include "mdi/MdiChild.h"
+#include "mdi/NumberInput.h"
+#include "project/ViewKind.h"
 
 class QAction;
 class QLabel;
@@ -50,13 +53,9 @@ class TWinDebug;
 class TWinSourceFile;
 struct TExecPlan;
 
-class TMainForm : public QMainWindow, public ICpuObserver {
+class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, public INumberInput {
   Q_OBJECT
  public:
-  // The seven view kinds (slot numbers); the saved bounds of the settings
-  // record are numbered the same way.
-  enum TViewKind { ViewRegist = 0, ViewMemory1, ViewMemory2, ViewDebug, ViewStack, ViewVariable, ViewCLMsg, ViewCount };
-
   // How StartUp treats the port selection dialog.
   enum class TPortDialog {
     Ask,     // show it modally (the program's normal start)
@@ -125,11 +124,10 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void UpdateActions();
 
   // ---- Child windows ----
-  // Shows the window of a view kind (0..6), creating it when its slot is
-  // empty; other values do nothing (null).
-  TMdiChild* ShowView(int kind);
+  // Shows the window of a view kind, creating it when its slot is empty.
+  TMdiChild* ShowView(TViewKind kind);
   // The window in a view slot, or null.
-  TMdiChild* View(int kind) const;
+  TMdiChild* View(TViewKind kind) const;
   TWinDebug* DebugWindow() const;
   // Brings the editor of exactly this path to the front, or opens a new one.
   TWinSourceFile* OpenSourceFile(const QString& path);
@@ -147,11 +145,12 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   // the current handler returns.
   void PostReopenRegisterWindow();
 
-  // Called by child windows when they close or are destroyed: the slot
-  // and the merged menus let go of them.
-  void ChildDestroyed(TMdiChild* child);
-  void StoreViewBounds(int record, const QRect& bounds);
-  QRect SavedViewBounds(int record) const;
+  // IChildHost: a closing child leaves its slot and the merged menus;
+  // view windows leave their bounds.
+  void ChildClosed(TMdiChild* child) override;
+  void StoreViewBounds(TViewKind kind, const QRect& bounds) override;
+  QIcon ChildIcon() const override { return windowIcon(); }
+  QRect SavedViewBounds(TViewKind kind) const;
 
   // ---- Recent files ----
   void AddRecentFile(const QString& path);
@@ -174,8 +173,8 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   // Sets the PC (the Set PC commands and the experiment menus), shows it in
   // the debug window and repaints the views.
   void SetPC(uint16_t pc);
-  // The number input dialog with its code-label list shown.
-  std::optional<uint32_t> AskNumberWithLabels(const char* caption, uint32_t initial);
+  // INumberInput: the number input dialog with its code-label list shown.
+  std::optional<uint32_t> AskAddress(const std::string& caption, uint32_t initial) override;
   // The program-loading sequence with its effects on the windows.
   void LoadProgram(const QString& fileName);
   // Asks for the module to load; replaced by tests. Returns an empty text
@@ -199,8 +198,6 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   void CreateStatusBar();
   void CreateDialogs();
   QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
-  // The View menu's action of a view kind ("AViewRegist"...); null for other values.
-  static const char* ViewActionName(int kind);
   void ConnectHandlers();
   void ConnectDebugHandlers();
   void FirstShow();
@@ -217,7 +214,9 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   // Brings a child frame to the front (restoring it when minimised) and
   // activates it; null does nothing.
   void ActivateFrame(QMdiSubWindow* frame);
-  TMdiChild* CreateView(int kind);
+  TMdiChild* CreateView(TViewKind kind);
+  // A new debug window on the frame's objects, its requests connected.
+  TWinDebug* CreateDebugWindow();
   void ShowHint(const QString& hint);
   void SaveDesktop();
   void LoadDesktop();
@@ -273,7 +272,7 @@ class TMainForm : public QMainWindow, public ICpuObserver {
   std::unique_ptr<TQtHost> OwnHost;
   IHost* UserHost = nullptr;
 
-  std::array<QPointer<TMdiChild>, ViewCount> Slots;
+  std::array<QPointer<TMdiChild>, ViewKindCount> Slots;
   QPointer<TMdiChild> MergedChild;
 
   QHash<QString, QAction*> ActionsByName;

@@ -13,8 +13,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "mdi/ExperimentMenus.h"
+#include "mdi/ViewKinds.h"
 #include "project/Project.h"
-#include "shell/ExperimentMenus.h"
 #include "shell/HelpCommands.h"
 #include "shell/MainForm.h"
 #include "shell/RecentFiles.h"
@@ -95,17 +96,10 @@ const TActionRow kActions[] = {
 // Entries hidden from the menus (the actions stay in the list).
 const char* const kHidden[] = {"ACompileLoadFileInfo", "AViewStack", "AHelpFile"};
 
-// Check items.
-const char* const kCheckable[] = {"ADebugUseInterrupt", "AViewRegist",   "AViewMemory1", "AViewMemory2",
-                                  "AViewDebug",         "AViewVariable", "AViewStack",   "AViewCLMsg"};
+// Check items besides the View menu's (which the view-kind table names).
+const char* const kCheckable[] = {"ADebugUseInterrupt"};
 
 }  // namespace
-
-const char* TMainForm::ViewActionName(int kind) {
-  static const char* const kViewActions[ViewCount] = {"AViewRegist", "AViewMemory1",  "AViewMemory2", "AViewDebug",
-                                                      "AViewStack",  "AViewVariable", "AViewCLMsg"};
-  return kind >= 0 && kind < ViewCount ? kViewActions[kind] : nullptr;
-}
 
 QAction* TMainForm::Action(const QString& name) const { return ActionsByName.value(name, nullptr); }
 
@@ -130,6 +124,7 @@ void TMainForm::CreateActions() {
     AddAction(row.Name, row.Caption, row.Hint, QKeySequence(QString::fromLatin1(row.Key)));
   for (const char* name : kHidden) Action(QString::fromLatin1(name))->setVisible(false);
   for (const char* name : kCheckable) Action(QString::fromLatin1(name))->setCheckable(true);
+  for (const TViewKindInfo& view : ViewKinds) Action(QString::fromLatin1(view.ActionName))->setCheckable(true);
   Action(QStringLiteral("AFileSaveROM"))->setData(0);
   Action(QStringLiteral("AFileSaveRAM"))->setData(1);
   ConnectHandlers();
@@ -158,8 +153,8 @@ void TMainForm::ConnectHandlers() {
   });
   on("AFileExit", [this] { close(); });
 
-  for (int kind = 0; kind < ViewCount; ++kind) {
-    on(ViewActionName(kind), [this, kind] {
+  for (const TViewKindInfo& view : ViewKinds) {
+    on(view.ActionName, [this, kind = view.Kind] {
       ShowView(kind);
       UpdateActions();
     });
@@ -229,7 +224,7 @@ void TMainForm::CreateMenus() {
     return m;
   };
 
-  MenuFile = menu("文件(&F)", "MenuFile", 0);
+  MenuFile = menu("文件(&F)", "MenuFile", MenuGroupFile);
   add(MenuFile,
       {"AFileNew", "AFileOpen", "AFileClose", "-", "AFileOutList", "AFileSaveROM", "AFileSaveRAM", "-", "AFileExit"});
   RecentMenu = new TRecentFilesMenu(*Recent, this);
@@ -238,11 +233,11 @@ void TMainForm::CreateMenus() {
   connect(RecentMenu, &TRecentFilesMenu::ProjectChosen, this,
           [this](const QString& path) { OpenProject(*CurrentProject, *Options, path.toStdString()); });
 
-  QMenu* compile = menu("编译(&C)", "MenuCompile", 5);
+  QMenu* compile = menu("编译(&C)", "MenuCompile", MenuGroupFrame);
   add(compile, {"ACompileLink", "ACompileLinkLoad", "-", "ACompileLoadModule", "ACompileBrowseModule", "-",
                 "ACompileOption", "ACompileLoadFileInfo"});
 
-  MenuDebug = menu("调试(&D)", "MenuDebug", 5);
+  MenuDebug = menu("调试(&D)", "MenuDebug", MenuGroupFrame);
   add(MenuDebug, {"ADebugRun",
                   "ADebugRunToAddress",
                   "ADebugRunToCursor",
@@ -273,16 +268,16 @@ void TMainForm::CreateMenus() {
   MenuDebug->addSeparator()->setVisible(false);
   add(MenuDebug, {"ADebugUseInterrupt"});
 
-  QMenu* project = menu("工程(&P)", "MenuProject", 5);
+  QMenu* project = menu("工程(&P)", "MenuProject", MenuGroupFrame);
   add(project, {"AProjectNew", "AProjectOpen", "AProjectEdit", "AProjectClose", "-", "AProjectFileList"});
 
-  QMenu* option = menu("设置(&S)", "MenuOption", 5);
+  QMenu* option = menu("设置(&S)", "MenuOption", MenuGroupFrame);
   add(option, {"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect"});
 
-  QMenu* view = menu("视图(&V)", "MenuView", 5);
+  QMenu* view = menu("视图(&V)", "MenuView", MenuGroupFrame);
   add(view, {"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable", "AViewStack", "AViewCLMsg"});
 
-  MenuWindow = menu("窗口(&W)", "MenuWindow", 5);
+  MenuWindow = menu("窗口(&W)", "MenuWindow", MenuGroupFrame);
   add(MenuWindow, {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "-", "AWindowPrevious", "AWindowNext", "-",
                    "AWindowCloseAll"});
   WindowListSeparator = MenuWindow->addSeparator();
@@ -290,7 +285,7 @@ void TMainForm::CreateMenus() {
   WindowListSeparator->setVisible(false);
   connect(MenuWindow, &QMenu::aboutToShow, this, &TMainForm::RebuildWindowMenu);
 
-  QMenu* help = menu("帮助(&H)", "MenuHelp", 5);
+  QMenu* help = menu("帮助(&H)", "MenuHelp", MenuGroupFrame);
   add(help, {"AHelpFile", "AHelpAboutCompile", "AHelpAbout"});
 
   ApplyMenuBar(FrameMenuList);

@@ -70,12 +70,40 @@ void TMainForm::ConnectDebugHandlers() {
   on("ADebugSetCurPC", [this] { DebugSetCurPC(); });
 }
 
+// ---------------------------------------------------------------- debug window
+
+TWinDebug* TMainForm::CreateDebugWindow() {
+  auto frameActions = [this](std::initializer_list<const char*> names) {
+    QList<QAction*> list;
+    for (const char* name : names) list << Action(QString::fromLatin1(name));
+    return list;
+  };
+  const TDebugWindowContext context{
+      *CpuImage,
+      *Program,
+      *Breakpoints,
+      *Link,
+      *this,
+      this,
+      frameActions({"ADebugRun", "ADebugSetCurPC", "ACompileBrowseModule"}),
+      frameActions({"ADebugStep", "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset",
+                    "ADebugSetPC"}),
+  };
+  auto* debug = new TWinDebug(*this, context);
+  connect(debug, &TWinDebug::ViewModeChanged, this, [this] { ShowPCInDebug(); });
+  connect(debug, &TWinDebug::StopRequested, this, [this] { CpuImage->SetRunning(false); });
+  connect(debug, &TWinDebug::SetPCRequested, this, [this](uint16_t pc) { SetPC(pc); });
+  connect(debug, &TWinDebug::ContextMenuAboutToShow, this, &TMainForm::UpdateActions);
+  connect(debug, &TWinDebug::RefreshRequested, this, &TMainForm::RefreshAfterStop);
+  return debug;
+}
+
 // ---------------------------------------------------------------- refresh
 
 void TMainForm::RefreshAfterStop() {
   Link->ReadState();
   for (TMdiChild* child : ChildWindows())
-    if (child->ViewKind() >= 0 && child->ViewKind() != ViewDebug && child->ViewKind() != ViewCLMsg)
+    if (child->ViewKind() && child->ViewKind() != TViewKind::Debug && child->ViewKind() != TViewKind::CLMsg)
       child->RefreshFromTarget();
 }
 
@@ -87,7 +115,7 @@ void TMainForm::RepaintViews() {
   for (TMdiChild* child : ChildWindows()) {
     if (auto* debug = qobject_cast<TWinDebug*>(child))
       debug->RepaintGutter();
-    else if (child->ViewKind() >= 0)
+    else if (child->ViewKind())
       child->RepaintView();
   }
 }
@@ -105,8 +133,7 @@ int TMainForm::DebugCaretAddress() const {
 
 bool TMainForm::LineBreakpointMode() const {
   TWinDebug* debug = DebugWindow();
-  return debug && debug->ViewMode() == TDebugViewModel::ModeSource &&
-         Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
+  return debug && debug->ViewMode() == TViewMode::Source && Action(QStringLiteral("ADebugUseInterrupt"))->isChecked();
 }
 
 bool TMainForm::ExecutionInProgress() const { return ExecutionDepth > 0; }
@@ -129,8 +156,7 @@ void TMainForm::DebugRun() { Execute(PlanRun(*Breakpoints)); }
 
 void TMainForm::DebugRunToAddress() {
   // The dialog keeps its last value as the preset.
-  const std::optional<uint32_t> address =
-      AskNumberWithLabels("运行到指定地址", static_cast<uint32_t>(InputNumDialog->Value()));
+  const std::optional<uint32_t> address = AskAddress("运行到指定地址", static_cast<uint32_t>(InputNumDialog->Value()));
   if (address) Execute(PlanRunTo(static_cast<uint16_t>(*address)));
 }
 
@@ -180,7 +206,7 @@ void TMainForm::DebugSetClearBreakPoint() {
 void TMainForm::DebugReset() {
   TExecutionScope scope(*this);
   TWinDebug* debug = DebugWindow();
-  const int mode = debug ? debug->ViewMode() : TDebugViewModel::ModeDisasm;
+  const TViewMode mode = debug ? debug->ViewMode() : TViewMode::Disasm;
   Link->StopTarget();
   Link->ResetTarget();
   RefreshAfterStop();
@@ -200,7 +226,7 @@ void TMainForm::DebugResetRun() {
 void TMainForm::DebugStop() {
   Link->StopTarget();
   TWinDebug* debug = DebugWindow();
-  if (!debug || debug->ViewMode() != TDebugViewModel::ModeSource) return;
+  if (!debug || debug->ViewMode() != TViewMode::Source) return;
   // In source view the PC moves back to the start of the line it is in.
   Link->ReadState();
   if (const std::optional<uint16_t> pc = LineStartForStop(CpuImage->PC, Program->LineAddrs)) CpuImage->PC = *pc;
@@ -213,7 +239,7 @@ void TMainForm::SetPC(uint16_t pc) {
 }
 
 void TMainForm::DebugSetPC() {
-  const std::optional<uint32_t> value = AskNumberWithLabels("设置PC", CpuImage->PC);
+  const std::optional<uint32_t> value = AskAddress("设置PC", CpuImage->PC);
   if (value) SetPC(static_cast<uint16_t>(*value));
 }
 
@@ -284,7 +310,7 @@ void TMainForm::LoadProgram(const QString& fileName) {
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
   // A new debug window on the first module that has source text.
-  auto* debug = qobject_cast<TWinDebug*>(ShowView(ViewDebug));
+  auto* debug = qobject_cast<TWinDebug*>(ShowView(TViewKind::Debug));
   const auto first = std::find_if(Program->Modules.begin(), Program->Modules.end(),
                                   [](const auto& module) { return !module->SourceLines.empty(); });
   if (debug && first != Program->Modules.end()) debug->ShowModuleSource(first->get());

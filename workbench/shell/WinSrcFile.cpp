@@ -28,7 +28,7 @@ QString DecodeSource(const QByteArray& bytes) {
 
 }  // namespace
 
-TWinSourceFile::TWinSourceFile(TMainForm& main) : TMdiChild(main, -1) {
+TWinSourceFile::TWinSourceFile(TMainForm& main) : TMdiChild(main, std::nullopt), Main(main) {
   setObjectName(QStringLiteral("WinSourceFile"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +125,7 @@ bool TWinSourceFile::SaveAs() {
   return true;
 }
 
-QList<TMenuGroup> TWinSourceFile::MergeMenus() const { return {{0, MenuFile}, {2, MenuEdit}}; }
+QList<TMenuGroup> TWinSourceFile::MergeMenus() const { return {{MenuGroupFile, MenuFile}, {MenuGroupEdit, MenuEdit}}; }
 
 bool TWinSourceFile::CloseQuery() {
   if (!Modified()) return true;

@@ -5,13 +5,15 @@
 // modified indications in the status bar.
 #include <QString>
 
-#include "shell/MdiChild.h"
+#include "mdi/MdiChild.h"
 
 class QAction;
 class QMenu;
 class QPlainTextEdit;
 
 namespace wb51 {
+
+class TMainForm;
 
 class TWinSourceFile : public TMdiChild {
   Q_OBJECT
@@ -37,7 +39,7 @@ class TWinSourceFile : public TMdiChild {
 
   QList<TMenuGroup> MergeMenus() const override;
   bool CloseQuery() override;
-  int BoundsRecord() const override { return -1; }
+  std::optional<TViewKind> BoundsRecord() const override { return std::nullopt; }
 
   // Writes the caret position and the modified mark into the status bar.
   void ShowStatus();
@@ -47,6 +49,7 @@ class TWinSourceFile : public TMdiChild {
   // A new editor's file that was never saved under a name of its own.
   bool IsUntitled() const;
 
+  TMainForm& Main;
   QString Name;
   QPlainTextEdit* Edit;
   QMenu* MenuFile;

@@ -2,7 +2,7 @@
 
 namespace wb51 {
 
-TWinStack::TWinStack(TMainForm& main) : TMdiChild(main, Kind) {
+TWinStack::TWinStack(IChildHost& host) : TMdiChild(host, TViewKind::Stack) {
   setObjectName(QStringLiteral("WinStack"));
   setWindowTitle(QStringLiteral("堆栈"));
 }

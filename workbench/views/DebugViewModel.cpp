@@ -49,10 +49,7 @@ TDebugViewModel::TDebugViewModel(const TCPU& cpu, const TOmf& omf, TLongIntList&
 
 // ---------------------------------------------------------------- state
 
-void TDebugViewModel::SetViewMode(int mode) {
-  if (mode < ModeSource || mode > ModeDisasm) mode = ModeDisasm;
-  Mode = mode;
-}
+void TDebugViewModel::SetViewMode(TViewMode mode) { Mode = mode; }
 
 bool TDebugViewModel::HasSource() const { return Module && !Module->SourceLines.empty(); }
 
@@ -67,9 +64,9 @@ void TDebugViewModel::EnsureModule() {
   }
 }
 
-void TDebugViewModel::SelectMode(int mode) {
+void TDebugViewModel::SelectMode(TViewMode mode) {
   SetViewMode(mode);
-  if (Mode != ModeDisasm && !HasSource()) EnsureModule();
+  if (Mode != TViewMode::Disasm && !HasSource()) EnsureModule();
   RepaintText();
 }
 
@@ -129,13 +126,13 @@ void TDebugViewModel::SetRow(int r, int32_t line, int32_t address, std::string t
 }
 
 void TDebugViewModel::BuildRows() {
-  if (!HasSource()) Mode = ModeDisasm;
+  if (!HasSource()) Mode = TViewMode::Disasm;
   Built = 0;
   switch (Mode) {
-    case ModeSource:
+    case TViewMode::Source:
       BuildSourceRows();
       break;
-    case ModeMixed:
+    case TViewMode::Mixed:
       BuildMixedRows();
       break;
     default:
@@ -246,7 +243,7 @@ std::string TDebugViewModel::VisibleText(int r) const {
 }
 
 std::string TDebugViewModel::Caption() const {
-  if (Mode == ModeDisasm) {
+  if (Mode == TViewMode::Disasm) {
     if (ThumbFlag) {
       char caption[32];
       std::snprintf(caption, sizeof caption, "当前地址：%.4X", static_cast<unsigned>(ThumbPosition & 0xFFFF));
@@ -258,29 +255,29 @@ std::string TDebugViewModel::Caption() const {
 }
 
 int TDebugViewModel::ScrollMaximum() const {
-  if (Mode == ModeDisasm) return 65535;
+  if (Mode == TViewMode::Disasm) return 65535;
   return std::max(LineCount() - 1, 0);
 }
 
-int TDebugViewModel::ScrollPosition() const { return Mode == ModeDisasm ? Top : TopLineIndex; }
+int TDebugViewModel::ScrollPosition() const { return Mode == TViewMode::Disasm ? Top : TopLineIndex; }
 
 std::vector<TGutterRow> TDebugViewModel::GutterMarks() {
   std::vector<TGutterRow> marks;
-  if (Mode != ModeDisasm && !Module) {
-    Mode = ModeDisasm;
+  if (Mode != TViewMode::Disasm && !Module) {
+    Mode = TViewMode::Disasm;
     return marks;
   }
   int last = GutterRows;
-  if (Mode == ModeSource) last = std::min(last, LineCount() - TopLineIndex - 1);
+  if (Mode == TViewMode::Source) last = std::min(last, LineCount() - TopLineIndex - 1);
   for (int r = 0; r <= last; ++r) {
     const TDebugRow row = Row(r);
     TGutterRow g;
     g.RunLine = row.Address != -1;
     g.Breakpoint = row.Address != -1 && Breakpoints.IndexOf(row.Address) >= 0;
     g.CurrentPC = row.Address != -1 && row.Address == Cpu.PC;
-    if (Mode == ModeSource)
+    if (Mode == TViewMode::Source)
       g.LineNumber = TopLineIndex + r + 1;
-    else if (Mode == ModeMixed)
+    else if (Mode == TViewMode::Mixed)
       g.LineNumber = row.Line;
     marks.push_back(g);
   }
@@ -333,23 +330,23 @@ void TDebugViewModel::FollowAddress(uint16_t address) {
   for (int r = 0; r <= GutterRows; ++r)
     if (Row(r).Address == address) return;
 
-  if (Mode == ModeSource) {
+  if (Mode == TViewMode::Source) {
     if (const auto pos = Omf.LineOfAddress(address, true)) {
       Module = pos->Module;
       TopLineIndex = pos->Line - 1;
       RepaintText();
     } else {
-      Mode = ModeDisasm;
+      Mode = TViewMode::Disasm;
     }
     return;
   }
-  if (Mode == ModeMixed) {
+  if (Mode == TViewMode::Mixed) {
     if (const auto pos = Omf.LineAtOrBefore(address)) {
       Module = pos->Module;
       TopLineIndex = std::max(pos->Line - 1, 0);
       RepaintText();
     } else {
-      Mode = ModeDisasm;
+      Mode = TViewMode::Disasm;
     }
     return;
   }
@@ -381,7 +378,7 @@ void TDebugViewModel::ResetView() {
   TopLineIndex = 0;
   Module = nullptr;
   ThumbFlag = false;
-  Mode = ModeDisasm;
+  Mode = TViewMode::Disasm;
   RowHeight = DefaultLineHeight;
   ColumnWidth = DefaultCharWidth;
   RepaintText();
@@ -472,9 +469,9 @@ void TDebugViewModel::Key(TDebugKey key, int visibleColumns) {
       FollowAddress(Cpu.PC);
       break;
     default: {
-      if (Mode != ModeDisasm && !Module) break;
+      if (Mode != TViewMode::Disasm && !Module) break;
       const int rows = GutterRows + 1;
-      const int page = Mode == ModeMixed ? SourceRowsOnScreen() : rows;
+      const int page = Mode == TViewMode::Mixed ? SourceRowsOnScreen() : rows;
       int scroll = 0;
       if (key == TDebugKey::Up) {
         if (CaretR > 0)
@@ -498,7 +495,7 @@ void TDebugViewModel::Key(TDebugKey key, int visibleColumns) {
           scroll = page;
       }
       if (scroll == 0) break;
-      if (Mode == ModeDisasm)
+      if (Mode == TViewMode::Disasm)
         ScrollDisasm(scroll);
       else
         ScrollLines(scroll);
@@ -510,9 +507,9 @@ void TDebugViewModel::Key(TDebugKey key, int visibleColumns) {
 
 void TDebugViewModel::VScroll(TScrollCode code, int position) {
   const int rows = GutterRows + 1;
-  if (Mode != ModeDisasm) {
+  if (Mode != TViewMode::Disasm) {
     if (!Module) return;
-    const int page = Mode == ModeMixed ? SourceRowsOnScreen() : rows;
+    const int page = Mode == TViewMode::Mixed ? SourceRowsOnScreen() : rows;
     switch (code) {
       case TScrollCode::LineUp:
         SetTopLine(TopLineIndex - 1);

@@ -29,6 +29,9 @@ class TDefModuleInfo;
 // Colours of the text rows: the window-text colour (source view), the
 // source rows of the mixed view (808040H, i.e. red 40H, green 80H,
 // blue 80H) and the disassembly rows of the mixed view (black).
+// The three ways the debug window shows the program.
+enum class TViewMode : uint8_t { Source, Mixed, Disasm };
+
 enum class TRowColour : uint8_t { WindowText, MixedSource, MixedCode };
 
 // What one painted row shows: a 1-based source line and a code address,
@@ -54,7 +57,6 @@ enum class TScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, Thum
 
 class TDebugViewModel {
  public:
-  enum TMode { ModeSource = 0, ModeMixed = 1, ModeDisasm = 2 };
   // The row table has 201 entries and the number of rows is capped to it:
   // a window taller than 201 text rows leaves the space below empty.
   static constexpr int MaxRows = 201;
@@ -75,13 +77,13 @@ class TDebugViewModel {
   std::function<void()> GutterChanged;
 
   // ---- View state ----
-  int ViewMode() const { return Mode; }
+  TViewMode ViewMode() const { return Mode; }
   // Stores the mode as it is (the reset command restores a remembered mode).
-  void SetViewMode(int mode);
+  void SetViewMode(TViewMode mode);
   // The mode commands: source or mixed without a current module take the
   // first module with source text; then the text repaints (and falls back
   // to disassembly when there is still nothing to show).
-  void SelectMode(int mode);
+  void SelectMode(TViewMode mode);
   const TDefModuleInfo* CurrentModule() const { return Module; }
   // The module browser: show a module from its first line.
   void ShowModule(const TDefModuleInfo* module);
@@ -189,7 +191,7 @@ class TDebugViewModel {
   const TOmf& Omf;
   TLongIntList& Breakpoints;
 
-  int Mode = ModeDisasm;
+  TViewMode Mode = TViewMode::Disasm;
   const TDefModuleInfo* Module = nullptr;
   int32_t Top = 0;
   int32_t TopLineIndex = 0;

@@ -17,11 +17,10 @@
 #include <iterator>
 #include <utility>
 
-#include "link/Port.h"
 #include "mcu/Cpu.h"
+#include "mdi/ExperimentMenus.h"
+#include "mdi/ViewKinds.h"
 #include "objcode/Omf.h"
-#include "shell/ExperimentMenus.h"
-#include "shell/MainForm.h"
 
 namespace wb51 {
 
@@ -154,7 +153,8 @@ QPixmap TWinDebug::RunLineBitmap() {
 
 // ---------------------------------------------------------------- creation
 
-TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
+TWinDebug::TWinDebug(IChildHost& host, const TDebugWindowContext& context)
+    : TMdiChild(host, TViewKind::Debug), Cpu(context.Cpu), Reader(context.Reader), Numbers(context.Numbers) {
   setObjectName(QStringLiteral("WinDebug"));
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -166,10 +166,10 @@ TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
   BmpCurrentPC = CurrentPCBitmap();
   BmpRunLine = RunLineBitmap();
 
-  Model = std::make_unique<TDebugViewModel>(main.Cpu(), main.Omf(), main.BreakpointTable());
-  Model->LinkOpen = [this] { return !Painting && Main.Port().IsOpen(); };
+  Model = std::make_unique<TDebugViewModel>(context.Cpu, context.Omf, context.Breakpoints);
+  Model->LinkOpen = [this] { return !Painting && Reader.IsOpen(); };
   Model->ReadCodeBlock = [this](uint16_t start) {
-    if (Main.Port().ReadCodeRange(start, 128)) Main.Cpu().CodeCacheMap.MarkCodeBlocks(start, 128, 1);
+    if (Reader.ReadCodeRange(start, 128)) Cpu.CodeCacheMap.MarkCodeBlocks(start, 128, 1);
   };
   Model->TextChanged = [this] {
     if (Text) Text->update();
@@ -214,7 +214,7 @@ TWinDebug::TWinDebug(TMainForm& main) : TMdiChild(main, Kind) {
   });
 
   CreateActions();
-  CreatePopup();
+  CreatePopup(context);
   ResetView();
   resize(sizeHint());
   setWindowTitle(QString::fromStdString(Model->Caption()));
@@ -243,12 +243,13 @@ void TWinDebug::CreateActions() {
   ACDebugMix = make("ACDebugMix", "混合方式(&M)");
   ACDebugASM = make("ACDebugASM", "反汇编方式(&A)");
   const std::array<QAction*, 3> modes{ACDebugSource, ACDebugMix, ACDebugASM};
-  for (int mode = 0; mode < 3; ++mode) {
-    modes[static_cast<size_t>(mode)]->setCheckable(true);
-    ModeGroup->addAction(modes[static_cast<size_t>(mode)]);
-    connect(modes[static_cast<size_t>(mode)], &QAction::triggered, this, [this, mode] {
+  for (size_t index = 0; index < modes.size(); ++index) {
+    const auto mode = static_cast<TViewMode>(index);
+    modes[index]->setCheckable(true);
+    ModeGroup->addAction(modes[index]);
+    connect(modes[index], &QAction::triggered, this, [this, mode] {
       Model->SelectMode(mode);
-      Main.ShowPCInDebug();
+      emit ViewModeChanged();
     });
   }
   ASetShowAddr = make("SetShowAddr", "设置显示地址(&D)");
@@ -269,27 +270,23 @@ void TWinDebug::CreateActions() {
   MenuEdit->addAction(AActionReload);
 }
 
-void TWinDebug::CreatePopup() {
-  // The pop-up belongs to the frame: a command chosen in it may wait for a
-  // run in a nested event loop, during which this window can be closed or
-  // replaced by a program load; the menu must outlive that wait.
-  Popup = new QMenu(&Main);
+void TWinDebug::CreatePopup(const TDebugWindowContext& context) {
+  Popup = new QMenu(context.PopupOwner);
   Popup->setObjectName(QStringLiteral("PopupDebug"));
-  auto main = [this](const char* name) { Popup->addAction(Main.Action(QString::fromLatin1(name))); };
-  main("ADebugRun");
-  main("ADebugSetCurPC");
-  main("ACompileBrowseModule");
+  Popup->setAccessibleName(QStringLiteral("调试窗口菜单"));
+  Popup->addActions(context.PopupHead);
   Popup->addSeparator();
   Popup->addActions({ACDebugSource, ACDebugMix, ACDebugASM});
   Popup->addSeparator();
   Popup->addActions({ASetShowAddr, AShowFromPC});
   Popup->addSeparator();
-  for (const char* name :
-       {"ADebugStep", "ADebugStepOver", "ADebugRunToCursor", "ADebugClearAllBreakPoint", "ADebugReset", "ADebugSetPC"})
-    main(name);
+  Popup->addActions(context.PopupCommands);
   Popup->addSeparator();
-  const TExperimentMenus experiments =
-      AddExperimentSubmenus(Popup, Popup, [main = &Main](uint16_t entry) { main->SetPC(entry); });
+  // The experiments are chosen in the menu, which outlives this window.
+  QPointer<TWinDebug> self(this);
+  const TExperimentMenus experiments = AddExperimentSubmenus(Popup, Popup, [self](uint16_t entry) {
+    if (self) emit self->SetPCRequested(entry);
+  });
   experiments.Software->setObjectName(QStringLiteral("SetPCSoftTest"));
   experiments.Hardware->setObjectName(QStringLiteral("SetPCHardTest"));
   Popup->addSeparator();
@@ -302,7 +299,7 @@ QAction* TWinDebug::WindowAction(const QString& name) const {
   return nullptr;
 }
 
-QList<TMenuGroup> TWinDebug::MergeMenus() const { return {{2, MenuEdit}}; }
+QList<TMenuGroup> TWinDebug::MergeMenus() const { return {{ViewKindInfo(TViewKind::Debug).MenuGroup, MenuEdit}}; }
 
 // ---------------------------------------------------------------- state
 
@@ -311,17 +308,17 @@ bool TWinDebug::ShowsAsmSource() const {
   return module && QFileInfo(QString::fromStdString(module->SourceName)).suffix().toUpper() == QStringLiteral("ASM");
 }
 
-void TWinDebug::SetViewMode(int mode) {
+void TWinDebug::SetViewMode(TViewMode mode) {
   Model->SetViewMode(mode);
   RepaintText();
 }
 
 void TWinDebug::UpdateCommands() {
-  const int mode = Model->ViewMode();
-  ACDebugSource->setChecked(mode == TDebugViewModel::ModeSource);
-  ACDebugMix->setChecked(mode == TDebugViewModel::ModeMixed);
-  ACDebugASM->setChecked(mode == TDebugViewModel::ModeDisasm);
-  const bool disasm = mode == TDebugViewModel::ModeDisasm;
+  const TViewMode mode = Model->ViewMode();
+  ACDebugSource->setChecked(mode == TViewMode::Source);
+  ACDebugMix->setChecked(mode == TViewMode::Mixed);
+  ACDebugASM->setChecked(mode == TViewMode::Disasm);
+  const bool disasm = mode == TViewMode::Disasm;
   ASetShowAddr->setEnabled(disasm);
   AShowFromPC->setEnabled(disasm);
   AActionReload->setEnabled(disasm);
@@ -359,7 +356,7 @@ void TWinDebug::RepaintText() { Model->RepaintText(); }
 void TWinDebug::RepaintGutter() {
   // The gutter falls back to disassembly when there is no module to show,
   // at once, as its painting would.
-  const int before = Model->ViewMode();
+  const TViewMode before = Model->ViewMode();
   Model->GutterMarks();
   if (Model->ViewMode() != before) UpdateCommands();
   Gutter->update();
@@ -374,7 +371,7 @@ void TWinDebug::FollowAddress(uint16_t address) { Model->FollowAddress(address);
 
 void TWinDebug::ShowPC(uint16_t pc) {
   RepaintGutter();
-  const int before = Model->ViewMode();
+  const TViewMode before = Model->ViewMode();
   Model->FollowAddress(pc);
   if (Model->ViewMode() != before) {
     RepaintText();
@@ -396,7 +393,7 @@ void TWinDebug::ShowModule(const TDefModuleInfo* module) { Model->ShowModule(mod
 
 void TWinDebug::ShowModuleSource(const TDefModuleInfo* module) {
   Model->SetCurrentModule(module);
-  Model->SetViewMode(TDebugViewModel::ModeSource);
+  Model->SetViewMode(TViewMode::Source);
   Model->SetTopLine(0);
   Model->RepaintText();
 }
@@ -404,13 +401,13 @@ void TWinDebug::ShowModuleSource(const TDefModuleInfo* module) {
 void TWinDebug::ToggleBreakpointAtRow(int row) { Model->ToggleBreakpointAtRow(row); }
 
 void TWinDebug::SetShowAddr() {
-  const std::optional<uint32_t> value = Main.AskNumberWithLabels("设置显示地址", Main.Cpu().PC);
+  const std::optional<uint32_t> value = Numbers.AskAddress("设置显示地址", Cpu.PC);
   if (!value) return;
   Model->ShowFrom(static_cast<uint16_t>(*value));
   Text->setFocus();
 }
 
-void TWinDebug::ShowFromPC() { Model->ShowFrom(Main.Cpu().PC); }
+void TWinDebug::ShowFromPC() { Model->ShowFrom(Cpu.PC); }
 
 // ---------------------------------------------------------------- events
 
@@ -420,7 +417,7 @@ void TWinDebug::showEvent(QShowEvent* event) {
   Shown = true;
   MeasureFont();
   ReloadCode();
-  Main.RefreshAfterStop();
+  emit RefreshRequested();
 }
 
 bool TWinDebug::eventFilter(QObject* watched, QEvent* event) {
@@ -488,7 +485,7 @@ void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos
   Model->ClampCaret(Text->width(), Text->height());
   Text->update();
   if (button == Qt::RightButton) {
-    Main.UpdateActions();
+    emit ContextMenuAboutToShow();
     Popup->popup(globalPos);
   }
 }
@@ -505,11 +502,11 @@ void TWinDebug::KeyPressed(QKeyEvent* event) {
     Model->Key(viewKey->second, VisibleColumns());
   } else if (event->key() == Qt::Key_Escape) {
     // Reaches the window only when the Stop command did not take the key.
-    Main.Cpu().SetRunning(false);
+    emit StopRequested();
   } else if (event->key() == Qt::Key_Space) {
     // In disassembly view Space belongs to "show from PC" (also when its
     // shortcut did not take the key); elsewhere it follows the PC.
-    if (Model->ViewMode() == TDebugViewModel::ModeDisasm)
+    if (Model->ViewMode() == TViewMode::Disasm)
       ShowFromPC();
     else
       Model->Key(TDebugKey::Space, VisibleColumns());

@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "shell/MdiChild.h"
+#include "mdi/MdiChild.h"
+#include "mdi/NumberInput.h"
 #include "views/DebugViewModel.h"
 
 class QAction;
@@ -26,22 +27,39 @@ class QScrollBar;
 
 namespace wb51 {
 
+class ITargetReader;
+class TCPU;
 class TDefModuleInfo;
 class TDebugGutter;
 class TDebugText;
+class TOmf;
+
+// What the debug window reads and which frame commands its pop-up menu
+// offers around its own entries.
+struct TDebugWindowContext {
+  TCPU& Cpu;
+  const TOmf& Omf;
+  TLongIntList& Breakpoints;
+  ITargetReader& Reader;
+  INumberInput& Numbers;
+  // Owner of the pop-up menu. A command chosen in it may wait for a run in
+  // a nested event loop, during which the window can be closed or replaced
+  // by a program load; the menu must outlive that wait.
+  QWidget* PopupOwner = nullptr;
+  QList<QAction*> PopupHead;      // frame commands above the view entries
+  QList<QAction*> PopupCommands;  // frame commands below the view entries
+};
 
 class TWinDebug : public TMdiChild {
   Q_OBJECT
  public:
-  static constexpr int Kind = 3;
-  explicit TWinDebug(TMainForm& main);
+  TWinDebug(IChildHost& host, const TDebugWindowContext& context);
   ~TWinDebug() override;
 
   // ---- Facts for the execution commands ----
-  // 0 source, 1 mixed, 2 disassembly.
-  int ViewMode() const { return Model->ViewMode(); }
+  TViewMode ViewMode() const { return Model->ViewMode(); }
   // Restores a mode (the reset command) and repaints.
-  void SetViewMode(int mode);
+  void SetViewMode(TViewMode mode);
   // Code address of the caret row, -1 when that row has no code.
   int CaretAddress() const { return Model->CaretAddress(); }
   // The current module's source is an assembler file (".ASM", any case).
@@ -77,6 +95,20 @@ class TWinDebug : public TMdiChild {
   void RepaintView() override;
   QSize sizeHint() const override { return {454, 285}; }
 
+ signals:
+  // A view-mode command was chosen.
+  void ViewModeChanged();
+  // Esc reached the window while no Stop command took it.
+  void StopRequested();
+  // An experiment of the pop-up menu was chosen: its entry address.
+  void SetPCRequested(uint16_t pc);
+  // The pop-up menu is about to open (the frame brings its commands' states
+  // up to date).
+  void ContextMenuAboutToShow();
+  // The window is shown for the first time and wants the target's state.
+  void RefreshRequested();
+
+ public:
   // The three gutter marks, drawn at their fixed sizes (16 x 11, 16 x 10, 4 x 4).
   static QPixmap BreakpointBitmap();
   static QPixmap CurrentPCBitmap();
@@ -90,7 +122,7 @@ class TWinDebug : public TMdiChild {
   friend class TDebugGutter;
   friend class TDebugText;
   void CreateActions();
-  void CreatePopup();
+  void CreatePopup(const TDebugWindowContext& context);
   void UpdateCommands();
   void SyncScrollBars();
   void PaintGutter(QPainter& painter);
@@ -105,6 +137,9 @@ class TWinDebug : public TMdiChild {
   void ShowFromPC();
   int VisibleColumns() const;
 
+  TCPU& Cpu;
+  ITargetReader& Reader;
+  INumberInput& Numbers;
   std::unique_ptr<TDebugViewModel> Model;
   TDebugGutter* Gutter = nullptr;
   TDebugText* Text = nullptr;

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "mdi/ExperimentMenus.h"
+#include "mdi/ExperimentTables.h"
 #include "platform/QtHost.h"
 #include "shell/DesktopFiles.h"
-#include "shell/ExperimentMenus.h"
-#include "shell/ExperimentTables.h"
 #include "shell/HelpCommands.h"
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"

@@ -35,9 +35,12 @@
 #include "platform/RadioGroup.h"
 #include "project/Option.h"
 #include "shell/MainForm.h"
-#include "shell/ViewPlaceholders.h"
+#include "shell/WinCompileLinkMsg.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
+#include "views/WinMemory.h"
+#include "views/WinRegist.h"
+#include "views/WinVariable.h"
 
 using namespace wb51;
 
@@ -189,7 +192,7 @@ void MainFormTest::enablingWithAndWithoutChild() {
   for (QAction* a : b.Form->ActionListMain())
     if (a->isVisible()) QVERIFY2(a->isEnabled() == !disabled.contains(a->objectName()), qPrintable(a->objectName()));
 
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   b.Form->UpdateActions();
   for (const char* name : {"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "AWindowCloseAll", "AWindowPrevious",
                            "AWindowNext", "AFileClose"})
@@ -347,18 +350,19 @@ void MainFormTest::statusBarAndHints() {
 
 void MainFormTest::showViewTwiceGivesOneWindow() {
   TBench b;
-  QCOMPARE(b.Form->ShowView(7), nullptr);
-  QCOMPARE(b.Form->ShowView(-1), nullptr);
   QVERIFY(b.Form->ChildWindows().isEmpty());
 
   const struct {
-    int Kind;
+    TViewKind Kind;
     const char* Action;
     const char* Caption;
-  } views[] = {
-      {0, "AViewRegist", nullptr},          {1, "AViewMemory1", "程序存储区"}, {2, "AViewMemory2", "程序存储区"},
-      {3, "AViewDebug", "反汇编调试"},      {4, "AViewStack", "堆栈"},         {5, "AViewVariable", "变量"},
-      {6, "AViewCLMsg", "编译连接结果信息"}};
+  } views[] = {{TViewKind::Regist, "AViewRegist", nullptr},
+               {TViewKind::Memory1, "AViewMemory1", "程序存储区"},
+               {TViewKind::Memory2, "AViewMemory2", "程序存储区"},
+               {TViewKind::Debug, "AViewDebug", "反汇编调试"},
+               {TViewKind::Stack, "AViewStack", "堆栈"},
+               {TViewKind::Variable, "AViewVariable", "变量"},
+               {TViewKind::CLMsg, "AViewCLMsg", "编译连接结果信息"}};
   for (const auto& v : views) {
     QCOMPARE(b.A(v.Action)->isChecked(), b.Form->View(v.Kind) != nullptr);
     b.A(v.Action)->trigger();
@@ -369,7 +373,7 @@ void MainFormTest::showViewTwiceGivesOneWindow() {
     b.Form->UpdateActions();
     QVERIFY(b.A(v.Action)->isChecked());
     // A second command brings the same window to the front.
-    b.Form->ShowView(TMainForm::ViewStack == v.Kind ? TMainForm::ViewRegist : TMainForm::ViewStack);
+    b.Form->ShowView(TViewKind::Stack == v.Kind ? TViewKind::Regist : TViewKind::Stack);
     b.A(v.Action)->trigger();
     QCOMPARE(b.Form->View(v.Kind), first);
     QCOMPARE(b.Form->ActiveChild(), first);
@@ -377,11 +381,11 @@ void MainFormTest::showViewTwiceGivesOneWindow() {
     QVERIFY(b.A(v.Action)->isChecked());
   }
   QCOMPARE(b.Form->ChildWindows().size(), 7);
-  QCOMPARE(qobject_cast<TWinMemory*>(b.Form->View(2))->Number(), 2);
+  QCOMPARE(qobject_cast<TWinMemory*>(b.Form->View(TViewKind::Memory2))->Number(), 2);
 
   // Closing a window empties its slot and the check mark goes.
-  QVERIFY(b.Form->View(4)->Frame()->close());
-  QVERIFY(!b.Form->View(4));
+  QVERIFY(b.Form->View(TViewKind::Stack)->Frame()->close());
+  QVERIFY(!b.Form->View(TViewKind::Stack));
   b.Form->UpdateActions();
   QVERIFY(!b.A("AViewStack")->isChecked());
   QCOMPARE(b.Form->ChildWindows().size(), 6);
@@ -404,14 +408,14 @@ void MainFormTest::windowMenuList() {
     return entries;
   };
   QCOMPARE(listed(), QStringList({"[sep]"}));
-  b.Form->ShowView(TMainForm::ViewStack);
-  b.Form->ShowView(TMainForm::ViewVariable);
+  b.Form->ShowView(TViewKind::Stack);
+  b.Form->ShowView(TViewKind::Variable);
   // The front-most window comes first; rebuilding replaces the old entries.
   QCOMPARE(listed(), QStringList({"sep", "0:变量", "1:堆栈"}));
   QCOMPARE(listed(), QStringList({"sep", "0:变量", "1:堆栈"}));
   // Choosing an entry brings that window to the front.
   menu->actions().last()->trigger();
-  QCOMPARE(b.Form->ActiveChild(), b.Form->View(TMainForm::ViewStack));
+  QCOMPARE(b.Form->ActiveChild(), b.Form->View(TViewKind::Stack));
   QCOMPARE(listed(), QStringList({"sep", "0:堆栈", "1:变量"}));
   b.Form->CloseAllWindows();
   QCOMPARE(listed(), QStringList({"[sep]"}));
@@ -419,9 +423,9 @@ void MainFormTest::windowMenuList() {
 
 void MainFormTest::windowNavigationAndTiling() {
   TBench b;
-  TMdiChild* stack = b.Form->ShowView(TMainForm::ViewStack);
-  TMdiChild* variable = b.Form->ShowView(TMainForm::ViewVariable);
-  TMdiChild* message = b.Form->ShowView(TMainForm::ViewCLMsg);
+  TMdiChild* stack = b.Form->ShowView(TViewKind::Stack);
+  TMdiChild* variable = b.Form->ShowView(TViewKind::Variable);
+  TMdiChild* message = b.Form->ShowView(TViewKind::CLMsg);
   QCOMPARE(b.Form->ActiveChild(), message);
   b.Form->UpdateActions();
   b.A("AWindowNext")->trigger();
@@ -458,14 +462,14 @@ void MainFormTest::menuMergingFollowsActiveChild() {
   QVERIFY(editor->FileMenu()->actions().contains(b.A("AFileExit")));
 
   // A memory window brings its Edit menu in group 3; the frame's File menu is back.
-  TMdiChild* memory = b.Form->ShowView(TMainForm::ViewMemory1);
+  TMdiChild* memory = b.Form->ShowView(TViewKind::Memory1);
   QCOMPARE(b.Form->menuBar()->actions().at(0)->menu(), b.Form->FileMenu());
   QCOMPARE(b.MenuBarTitles().at(1), QStringLiteral("编辑(&E)"));
   QCOMPARE(b.MenuBarTitles().size(), 9);
   QVERIFY(b.Form->menuBar()->actions().at(1)->menu() != editor->EditMenu());
 
   // A window without menus shows the frame's menu bar.
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   QCOMPARE(b.MenuBarTitles(), frame);
 
   // Back to the editor, then closing it leaves the frame's menus (the
@@ -486,7 +490,7 @@ void MainFormTest::openSourceFileComparesExactPath() {
   TWinSourceFile* first = b.Form->OpenSourceFile(path);
   QCOMPARE(first->Editor()->toPlainText(), QStringLiteral("NOP\n"));
   QCOMPARE(first->windowTitle(), path);
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   QCOMPARE(b.Form->OpenSourceFile(path), first);
   QCOMPARE(b.Form->ActiveChild(), first);
   QCOMPARE(b.Form->ChildWindows().size(), 2);
@@ -529,19 +533,19 @@ void MainFormTest::newFileTwice() {
 
 void MainFormTest::closeAllKeepsCancelledEditor() {
   TBench b;
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   TWinSourceFile* clean = b.Form->OpenSourceFile(b.WriteFile(QStringLiteral("c.asm"), "NOP\n"));
   TWinSourceFile* dirty = b.Form->OpenSourceFile(b.WriteFile(QStringLiteral("d.asm"), "NOP\n"));
   Q_UNUSED(clean);
   dirty->Editor()->insertPlainText(QStringLiteral("X"));
-  b.Form->ShowView(TMainForm::ViewVariable);
+  b.Form->ShowView(TViewKind::Variable);
   b.Host.QueueAnswer(TAnswer::Cancel);
   b.Host.ClearTranscript();
   b.Form->UpdateActions();
   b.A("AWindowCloseAll")->trigger();
   QCOMPARE(b.Form->ChildWindows(), QList<TMdiChild*>({dirty}));
   QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("文件(%1)已修改，要保存吗？").arg(dirty->FileName())}));
-  QVERIFY(!b.Form->View(TMainForm::ViewStack));
+  QVERIFY(!b.Form->View(TViewKind::Stack));
   // Answering No closes it and drops the change.
   b.Host.QueueAnswer(TAnswer::No);
   b.A("AWindowCloseAll")->trigger();
@@ -555,7 +559,7 @@ void MainFormTest::closingAsksEditorsAndCancelKeepsWorkbenchOpen() {
   TBench b;
   TWinSourceFile* dirty = b.Form->OpenSourceFile(b.WriteFile(QStringLiteral("e.asm"), "NOP\n"));
   dirty->Editor()->insertPlainText(QStringLiteral("X"));
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   b.Host.QueueAnswer(TAnswer::Cancel);
   QVERIFY(!b.Form->close());
   QVERIFY(b.Form->isVisible());
@@ -570,12 +574,12 @@ void MainFormTest::closingAsksEditorsAndCancelKeepsWorkbenchOpen() {
 
 void MainFormTest::boundsAndOpenFlagsAcrossRestart() {
   TBench b;
-  TMdiChild* memory = b.Form->ShowView(TMainForm::ViewMemory2);
+  TMdiChild* memory = b.Form->ShowView(TViewKind::Memory2);
   memory->Frame()->setGeometry(31, 32, 333, 222);
-  TMdiChild* stack = b.Form->ShowView(TMainForm::ViewStack);
+  TMdiChild* stack = b.Form->ShowView(TViewKind::Stack);
   stack->Frame()->setGeometry(41, 42, 301, 201);
-  b.Form->ShowView(TMainForm::ViewCLMsg);
-  TMdiChild* variable = b.Form->ShowView(TMainForm::ViewVariable);
+  b.Form->ShowView(TViewKind::CLMsg);
+  TMdiChild* variable = b.Form->ShowView(TViewKind::Variable);
   variable->Frame()->setGeometry(51, 52, 302, 202);
   variable->Frame()->showMaximized();  // keeps its earlier bounds
   const TWindowPlacement variableBefore = b.Form->Option().VariableWindow;
@@ -584,13 +588,13 @@ void MainFormTest::boundsAndOpenFlagsAcrossRestart() {
   b.Restart();
 
   // Kinds 0..5 that were open come back (the message window does not).
-  QVERIFY(b.Form->View(TMainForm::ViewMemory2));
-  QVERIFY(b.Form->View(TMainForm::ViewStack));
-  QVERIFY(b.Form->View(TMainForm::ViewVariable));
-  QVERIFY(!b.Form->View(TMainForm::ViewCLMsg));
-  QVERIFY(!b.Form->View(TMainForm::ViewRegist));
-  QCOMPARE(b.Form->View(TMainForm::ViewMemory2)->Frame()->geometry(), QRect(31, 32, 333, 222));
-  QCOMPARE(b.Form->View(TMainForm::ViewStack)->Frame()->geometry(), QRect(41, 42, 301, 201));
+  QVERIFY(b.Form->View(TViewKind::Memory2));
+  QVERIFY(b.Form->View(TViewKind::Stack));
+  QVERIFY(b.Form->View(TViewKind::Variable));
+  QVERIFY(!b.Form->View(TViewKind::CLMsg));
+  QVERIFY(!b.Form->View(TViewKind::Regist));
+  QCOMPARE(b.Form->View(TViewKind::Memory2)->Frame()->geometry(), QRect(31, 32, 333, 222));
+  QCOMPARE(b.Form->View(TViewKind::Stack)->Frame()->geometry(), QRect(41, 42, 301, 201));
   const TWindowPlacement& v = b.Form->Option().VariableWindow;
   QCOMPARE(QRect(v.Left, v.Top, v.Width, v.Height),
            QRect(variableBefore.Left, variableBefore.Top, variableBefore.Width, variableBefore.Height));
@@ -606,11 +610,11 @@ void MainFormTest::boundsAndOpenFlagsAcrossRestart() {
 
 void MainFormTest::defaultSettingsOpenRegisterAndDebug() {
   TBench b(TMainForm::TPortDialog::Cancel, /*defaultViews=*/true);
-  QVERIFY(b.Form->View(TMainForm::ViewRegist));
-  QVERIFY(b.Form->View(TMainForm::ViewDebug));
+  QVERIFY(b.Form->View(TViewKind::Regist));
+  QVERIFY(b.Form->View(TViewKind::Debug));
   QCOMPARE(b.Form->ChildWindows().size(), 2);
   // Bounds from the default settings record.
-  QCOMPARE(b.Form->View(TMainForm::ViewDebug)->Frame()->geometry(), QRect(205, 2, 478, 244));
+  QCOMPARE(b.Form->View(TViewKind::Debug)->Frame()->geometry(), QRect(205, 2, 478, 244));
 }
 
 void MainFormTest::recentFilesAndDesktopAcrossRestart() {
@@ -618,7 +622,7 @@ void MainFormTest::recentFilesAndDesktopAcrossRestart() {
   QStringList files;
   for (const char* name : {"r1.asm", "r2.asm", "r3.asm"}) files << b.WriteFile(QString::fromLatin1(name), "NOP\n");
   for (const QString& f : files) b.Form->OpenSourceFile(f);
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   QCOMPARE(b.Form->RecentFiles(), files);
   // Two editors remain open at exit; the stack window sits in front of them.
   b.Form->ChildWindows().at(1)->Frame()->close();
@@ -721,7 +725,7 @@ void MainFormTest::loadProgramOffline() {
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
   QCOMPARE(b.Form->Cpu().Code[0x0101], uint8_t(0x05));
   QVERIFY(b.Form->BreakpointTable().Empty());
-  QVERIFY(b.Form->View(TMainForm::ViewDebug));
+  QVERIFY(b.Form->View(TViewKind::Debug));
   QVERIFY(!b.A("ADebugUseInterrupt")->isChecked());  // no C module
 
   // An unknown type: its message and no claim of success; the debug window
@@ -729,7 +733,7 @@ void MainFormTest::loadProgramOffline() {
   b.Host.ClearTranscript();
   b.Form->LoadProgram(b.WriteFile(QStringLiteral("x.txt"), "x"));
   QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("文件类型没有定义")}));
-  QVERIFY(b.Form->View(TMainForm::ViewDebug));
+  QVERIFY(b.Form->View(TViewKind::Debug));
 
   // Cancelling the file dialog loads nothing.
   b.Host.ClearTranscript();
@@ -802,8 +806,8 @@ void MainFormTest::startUpWithEmulator() {
 void MainFormTest::reopenRegisterWindowRequestIsPosted() {
   TBench b;
   b.Form->PostReopenRegisterWindow();
-  QVERIFY(!b.Form->View(TMainForm::ViewRegist));  // not before the handler returns
-  QTRY_VERIFY(b.Form->View(TMainForm::ViewRegist));
+  QVERIFY(!b.Form->View(TViewKind::Regist));  // not before the handler returns
+  QTRY_VERIFY(b.Form->View(TViewKind::Regist));
 }
 
 namespace {
@@ -849,7 +853,7 @@ void MainFormTest::portAndEmulationModeCommands() {
 void MainFormTest::updateHandlersRunWhenIdle() {
   TBench b;
   QVERIFY(!b.A("AWindowCascad")->isEnabled());
-  b.Form->ShowView(TMainForm::ViewStack);
+  b.Form->ShowView(TViewKind::Stack);
   QVERIFY(!b.A("AWindowCascad")->isEnabled());  // nothing polls
   // Once the event loop waits, the update handlers have run.
   QEventLoop loop;

@@ -60,7 +60,7 @@ class DebugViewModelTest : public ::testing::Test {
 
   void ShowSource(const TDefModuleInfo* module = nullptr) {
     model->SetCurrentModule(module ? module : mainModule);
-    model->SelectMode(TDebugViewModel::ModeSource);
+    model->SelectMode(TViewMode::Source);
   }
 
   std::vector<TDebugRow> Rows(int n) const {
@@ -81,7 +81,7 @@ class DebugViewModelTest : public ::testing::Test {
 
 TEST_F(DebugViewModelTest, SourceRowsAndGutter) {
   ShowSource();
-  EXPECT_EQ(model->ViewMode(), TDebugViewModel::ModeSource);
+  EXPECT_EQ(model->ViewMode(), TViewMode::Source);
   EXPECT_EQ(model->Caption(), "当前模块：MAIN");
   EXPECT_EQ(model->ScrollMaximum(), 5);
   const std::vector<TDebugRow> expected = {{1, 0x0100}, {-1, -1}, {3, 0x0102}, {4, 0x0107},
@@ -108,7 +108,7 @@ TEST_F(DebugViewModelTest, SourceRowsAndGutter) {
 
 TEST_F(DebugViewModelTest, MixedRows) {
   model->SetCurrentModule(mainModule);
-  model->SelectMode(TDebugViewModel::ModeMixed);
+  model->SelectMode(TViewMode::Mixed);
   model->SetGutterRowCount(20);
   model->RepaintText();
   // line 1, its instruction; line 2 (no code); line 3 with two instructions;
@@ -138,7 +138,7 @@ TEST_F(DebugViewModelTest, MixedLastLineWithoutModuleEndShowsNoCode) {
   // below its start: no disassembly rows for it.
   mainModule->CodeEnd = 0x0000;
   model->SetCurrentModule(mainModule);
-  model->SelectMode(TDebugViewModel::ModeMixed);
+  model->SelectMode(TViewMode::Mixed);
   model->SetGutterRowCount(20);
   model->RepaintText();
   EXPECT_EQ(model->Row(8), (TDebugRow{5, -1}));
@@ -176,11 +176,11 @@ TEST_F(DebugViewModelTest, DisassemblyRowsReadUncachedCodeOnlyWhileTheLinkIsOpen
 TEST_F(DebugViewModelTest, NoRowsInAWindowLowerThanOneRow) {
   model->SetAreaHeight(10);
   EXPECT_EQ(model->GutterRowCount(), -1);
-  for (int mode : {0, 1, 2}) {
+  for (TViewMode mode : {TViewMode::Source, TViewMode::Mixed, TViewMode::Disasm}) {
     model->SetCurrentModule(mainModule);
     model->SelectMode(mode);
-    EXPECT_EQ(model->BuiltRows(), 0) << mode;
-    EXPECT_TRUE(model->GutterMarks().empty()) << mode;
+    EXPECT_EQ(model->BuiltRows(), 0) << static_cast<int>(mode);
+    EXPECT_TRUE(model->GutterMarks().empty()) << static_cast<int>(mode);
   }
   model->SetAreaHeight(16);
   EXPECT_EQ(model->GutterRowCount(), 0);
@@ -192,14 +192,14 @@ TEST_F(DebugViewModelTest, ModesFallBackToDisassemblyWithoutSource) {
   TOmf empty;
   TDebugViewModel bare(*cpu, empty, breakpoints);
   bare.SetGutterRowCount(3);
-  bare.SelectMode(TDebugViewModel::ModeSource);
-  EXPECT_EQ(bare.ViewMode(), TDebugViewModel::ModeDisasm);
-  bare.SelectMode(TDebugViewModel::ModeMixed);
-  EXPECT_EQ(bare.ViewMode(), TDebugViewModel::ModeDisasm);
+  bare.SelectMode(TViewMode::Source);
+  EXPECT_EQ(bare.ViewMode(), TViewMode::Disasm);
+  bare.SelectMode(TViewMode::Mixed);
+  EXPECT_EQ(bare.ViewMode(), TViewMode::Disasm);
   // With a program, the first module with source becomes current.
   mainModule->SourceLines.clear();
-  model->SelectMode(TDebugViewModel::ModeSource);
-  EXPECT_EQ(model->ViewMode(), TDebugViewModel::ModeSource);
+  model->SelectMode(TViewMode::Source);
+  EXPECT_EQ(model->ViewMode(), TViewMode::Source);
   EXPECT_EQ(model->CurrentModule(), utilModule);
 }
 
@@ -216,7 +216,7 @@ TEST_F(DebugViewModelTest, FollowAddressInSourceMode) {
   // An address inside a line (no line starts there) and outside every
   // module: disassembly mode, and following again shows it there.
   model->FollowAddress(0x2000);
-  EXPECT_EQ(model->ViewMode(), TDebugViewModel::ModeDisasm);
+  EXPECT_EQ(model->ViewMode(), TViewMode::Disasm);
   model->FollowAddress(0x2000);
   EXPECT_EQ(model->TopAddress(), 0x2000);
   EXPECT_EQ(model->Row(0).Address, 0x2000);
@@ -224,7 +224,7 @@ TEST_F(DebugViewModelTest, FollowAddressInSourceMode) {
 
 TEST_F(DebugViewModelTest, FollowAddressInMixedMode) {
   model->SetCurrentModule(utilModule);
-  model->SelectMode(TDebugViewModel::ModeMixed);
+  model->SelectMode(TViewMode::Mixed);
   model->SetGutterRowCount(1);
   model->RepaintText();
   // 0105H lies inside line 3 (0102H); the first line starting above it is
@@ -233,7 +233,7 @@ TEST_F(DebugViewModelTest, FollowAddressInMixedMode) {
   EXPECT_EQ(model->CurrentModule(), mainModule);
   EXPECT_EQ(model->TopLine(), 2);
   model->FollowAddress(0x0300);
-  EXPECT_EQ(model->ViewMode(), TDebugViewModel::ModeDisasm);
+  EXPECT_EQ(model->ViewMode(), TViewMode::Disasm);
 }
 
 TEST_F(DebugViewModelTest, FollowAddressInDisassembly) {
@@ -404,7 +404,7 @@ TEST_F(DebugViewModelTest, BreakpointToggling) {
   // Rows without an address refuse: a source line without code, an empty
   // row, a row outside the table, a source row in mixed mode.
   for (int r : {1, 8, -1, 500}) model->ToggleBreakpointAtRow(r);
-  model->SelectMode(TDebugViewModel::ModeMixed);
+  model->SelectMode(TViewMode::Mixed);
   model->ToggleBreakpointAtRow(0);
   EXPECT_EQ(breakpoints.Items(), (std::vector<int32_t>{0x0800, 0x0108}));
   model->ToggleBreakpointAtRow(1);  // the instruction at 0100H
@@ -417,10 +417,10 @@ TEST_F(DebugViewModelTest, ResetView) {
   model->SetMetrics(20, 10);
   model->SetCaret(2, 3);
   model->HScroll(4);
-  model->SelectMode(TDebugViewModel::ModeDisasm);
+  model->SelectMode(TViewMode::Disasm);
   model->ShowFrom(0x0400);
   model->ResetView();
-  EXPECT_EQ(model->ViewMode(), TDebugViewModel::ModeDisasm);
+  EXPECT_EQ(model->ViewMode(), TViewMode::Disasm);
   EXPECT_EQ(model->CurrentModule(), nullptr);
   EXPECT_EQ(model->TopAddress(), 0);
   EXPECT_EQ(model->TopLine(), 0);

@@ -127,12 +127,12 @@ void DebugWindowTest::loadHexShowsDisassembly() {
   QVERIFY(b.Form->BreakpointTable().Empty());
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
   QVERIFY(b.Debug());
-  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Disasm);
   QCOMPARE(b.Debug()->windowTitle(), QStringLiteral("反汇编调试"));
   QVERIFY(!b.A("ADebugUseInterrupt")->isChecked());
   // Source view without any module falls back to disassembly.
   b.Debug()->WindowAction(QStringLiteral("ACDebugSource"))->trigger();
-  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Disasm);
   // Following the PC brings 0100H into view.
   b.Form->ShowPCInDebug();
   QCOMPARE(b.Model().TopAddress(), 0x0100);
@@ -142,13 +142,13 @@ void DebugWindowTest::loadHexShowsDisassembly() {
 void DebugWindowTest::loadOmfShowsTheFirstModuleInSourceView() {
   TBench b;
   const QString omf = b.WriteProgram();
-  b.Form->ShowView(TMainForm::ViewDebug);
+  b.Form->ShowView(TViewKind::Debug);
   QPointer<TWinDebug> old = b.Debug();
   b.Form->LoadProgram(omf);
   QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
   QVERIFY(old.isNull());  // the old window was closed, a new one opened
   QVERIFY(b.Debug());
-  QCOMPARE(b.Debug()->ViewMode(), 0);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Source);
   QCOMPARE(b.Debug()->windowTitle(), QStringLiteral("当前模块：MAIN"));
   QCOMPARE(b.Model().RowText(2), std::string("  a = 1;"));
   QCOMPARE(b.Model().Row(2), (TDebugRow{3, 0x0100}));
@@ -186,24 +186,24 @@ void DebugWindowTest::viewModesAndCaption() {
   b.Form->LoadProgram(b.WriteProgram());
   TWinDebug* d = b.Debug();
   d->WindowAction(QStringLiteral("ACDebugMix"))->trigger();
-  QCOMPARE(d->ViewMode(), 1);
+  QCOMPARE(d->ViewMode(), TViewMode::Mixed);
   QVERIFY(d->WindowAction(QStringLiteral("ACDebugMix"))->isChecked());
   QVERIFY(!d->WindowAction(QStringLiteral("ShowFromPC"))->isEnabled());
   QCOMPARE(b.Model().Row(2), (TDebugRow{3, -1}));
   QCOMPARE(b.Model().Row(3), (TDebugRow{-1, 0x0100}));
   QCOMPARE(b.Model().RowColour(2), TRowColour::MixedSource);
   d->WindowAction(QStringLiteral("ACDebugASM"))->trigger();
-  QCOMPARE(d->ViewMode(), 2);
+  QCOMPARE(d->ViewMode(), TViewMode::Disasm);
   QCOMPARE(d->windowTitle(), QStringLiteral("反汇编调试"));
   QVERIFY(d->WindowAction(QStringLiteral("ShowFromPC"))->isEnabled());
   QVERIFY(b.Model().TopAddress() <= 0x0100 && 0x0100 <= b.Model().LastRowAddress());
   d->WindowAction(QStringLiteral("ACDebugSource"))->trigger();
-  QCOMPARE(d->ViewMode(), 0);
+  QCOMPARE(d->ViewMode(), TViewMode::Source);
   // The window's edit menu merges into the frame while it is active.
   QVERIFY(d->MergeMenus().size() == 1);
   QCOMPARE(d->MergeMenus().first().Menu->title(), QStringLiteral("编辑(&E)"));
   // Painting works in every mode (offscreen grab).
-  for (int mode : {0, 1, 2}) {
+  for (TViewMode mode : {TViewMode::Source, TViewMode::Mixed, TViewMode::Disasm}) {
     d->SetViewMode(mode);
     QVERIFY(!d->grab().isNull());
   }
@@ -215,7 +215,7 @@ void DebugWindowTest::followPcKeepsAnOnScreenPcAndLeavesModules() {
   b.Form->Cpu().PC = 0x0105;
   b.Form->ShowPCInDebug();
   QCOMPARE(b.Model().TopLine(), 0);  // line 5 was on screen
-  QCOMPARE(b.Debug()->ViewMode(), 0);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Source);
   // Into the assembler module: it becomes current in source view.
   b.Form->Cpu().PC = 0x0201;
   b.Form->ShowPCInDebug();
@@ -225,7 +225,7 @@ void DebugWindowTest::followPcKeepsAnOnScreenPcAndLeavesModules() {
   b.Host.QueueNumber(0x0300);
   b.A("ADebugSetPC")->trigger();
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0300));
-  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Disasm);
   QCOMPARE(b.Model().TopAddress(), 0x0300);
   QCOMPARE(b.Model().Row(0).Address, 0x0300);
 }
@@ -251,7 +251,7 @@ void DebugWindowTest::gutterTogglesBreakpoints() {
   b.A("ADebugSetClearBreakPoint")->trigger();
   QCOMPARE(b.Form->BreakpointTable().Count(), 2);
   // In mixed view a source row refuses, an instruction row takes it.
-  b.Debug()->SetViewMode(1);
+  b.Debug()->SetViewMode(TViewMode::Mixed);
   QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(2));
   QCOMPARE(b.Form->BreakpointTable().Count(), 2);
   QTest::mouseClick(gutter, Qt::LeftButton, {}, b.RowPoint(3));
@@ -290,7 +290,7 @@ void DebugWindowTest::caretCommandsAndTheirCaptions() {
 void DebugWindowTest::scrollUpOneInstructionAfterAHistoryEntry() {
   TBench b;
   b.Form->LoadProgram(b.WriteProgram());
-  b.Debug()->SetViewMode(2);
+  b.Debug()->SetViewMode(TViewMode::Disasm);
   b.Form->Cpu().PC = 0x0105;
   b.Debug()->WindowAction(QStringLiteral("ShowFromPC"))->trigger();
   QCOMPARE(b.Model().TopAddress(), 0x0105);
@@ -337,7 +337,7 @@ void DebugWindowTest::stepByLineAndOverACall() {
   b.Form->UpdateActions();
   QVERIFY(!b.A("ADebugStepOver")->isEnabled());
   QVERIFY(!b.A("ADebugAutoStepOver")->isEnabled());
-  b.Debug()->SetViewMode(2);
+  b.Debug()->SetViewMode(TViewMode::Disasm);
   b.Form->UpdateActions();
   QVERIFY(b.A("ADebugStepOver")->isEnabled());
 }
@@ -352,10 +352,10 @@ void DebugWindowTest::instructionLevelStepOverAndReset() {
   b.A("ADebugStepOver")->trigger();  // INC A: one step
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
   // Reset keeps the view mode of the debug window.
-  b.Debug()->SetViewMode(1);
+  b.Debug()->SetViewMode(TViewMode::Mixed);
   b.A("ADebugReset")->trigger();
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
-  QCOMPARE(b.Debug()->ViewMode(), 1);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Mixed);
 }
 
 void DebugWindowTest::popupMenuOrder() {
@@ -391,7 +391,7 @@ void DebugWindowTest::popupMenuOrder() {
   QCOMPARE(hard->actions().size(), 16);
   hard->actions().at(13)->trigger();  // experiment 15, relay control
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0F00));
-  QCOMPARE(b.Debug()->ViewMode(), 2);
+  QCOMPARE(b.Debug()->ViewMode(), TViewMode::Disasm);
   QCOMPARE(b.Model().TopAddress(), 0x0F00);
 }
 
@@ -440,7 +440,7 @@ void DebugWindowTest::closingDuringARunIsDeferred() {
   QTRY_VERIFY(popup.isNull());
 
   // Closing the workbench during a run.
-  b.Form->ShowView(TMainForm::ViewDebug);
+  b.Form->ShowView(TViewKind::Debug);
   b.Form->Cpu().PC = 0x0106;
   QTimer::singleShot(100, b.Form.get(), [&] { b.Form->close(); });
   b.A("ADebugRun")->trigger();
@@ -470,7 +470,7 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
     QVERIFY(b.Form->Port().IsOpen());
     b.Form->LoadProgram(b.WriteProgram());
     QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));
-    QCOMPARE(b.Debug()->ViewMode(), 0);
+    QCOMPARE(b.Debug()->ViewMode(), TViewMode::Source);
     // Disassembly reads the code it shows from the emulator, once per block.
     b.Form->Cpu().CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
     std::fill(b.Form->Cpu().Code + 0x0100, b.Form->Cpu().Code + 0x0108, uint8_t(0xA5));
@@ -479,7 +479,7 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
     QCOMPARE(b.Form->Cpu().Code[0x0102], uint8_t(0x12));
     QVERIFY(b.Form->Cpu().CodeCacheMap.CodeBlocksValid(0x0100, 7));
     QCOMPARE(b.Model().RowText(1).substr(19), std::string("LCALL 0200H"));
-    b.Debug()->SetViewMode(0);
+    b.Debug()->SetViewMode(TViewMode::Source);
     // Step over the call on the emulator.
     b.Form->Cpu().PC = 0x0102;
     b.A("ADebugStepOver")->trigger();

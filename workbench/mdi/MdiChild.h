@@ -2,35 +2,29 @@
 // Base class of every child window of the workbench frame. A child window
 // is the widget inside a QMdiSubWindow; it tells the frame which view slot
 // it fills, which menus it brings for merging into the frame's menu bar,
-// where its bounds are remembered and whether it may close.
+// where its bounds are remembered and whether it may close. It knows the
+// frame only through IChildHost.
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
-class QMenu;
+#include "mdi/ChildHost.h"
+#include "mdi/MenuGroups.h"
+#include "project/ViewKind.h"
 
 namespace wb51 {
-
-class TMainForm;
-
-// A menu a child window contributes to the frame's menu bar while it is the
-// active child. A child menu whose group equals a frame menu's group replaces
-// every frame menu of that group; the others are inserted in group order.
-struct TMenuGroup {
-  int Group = 0;
-  QMenu* Menu = nullptr;
-};
 
 class TMdiChild : public QWidget {
   Q_OBJECT
  public:
-  // kind: the view slot (0..6) this window fills, or -1 (editor windows).
-  TMdiChild(TMainForm& main, int kind, QWidget* parent = nullptr);
+  // kind: the view slot this window fills; none for editor windows.
+  TMdiChild(IChildHost& host, std::optional<TViewKind> kind, QWidget* parent = nullptr);
   ~TMdiChild() override;
 
-  int ViewKind() const { return Kind; }
-  TMainForm& MainForm() const { return Main; }
+  std::optional<TViewKind> ViewKind() const { return Kind; }
+  IChildHost& Host() const { return ChildHost; }
 
   // The menus merged into the frame's menu bar while this child is active.
   virtual QList<TMenuGroup> MergeMenus() const { return {}; }
@@ -39,10 +33,9 @@ class TMdiChild : public QWidget {
   // open. Editors ask whether to save here.
   virtual bool CloseQuery() { return true; }
 
-  // Which saved bounds of the settings record this window restores at
-  // creation and stores at destruction (numbered like TMainForm's view
-  // kinds), or -1 when it does not remember its bounds.
-  virtual int BoundsRecord() const { return Kind; }
+  // Which saved bounds this window restores at creation and stores at
+  // destruction; none when it does not remember its bounds.
+  virtual std::optional<TViewKind> BoundsRecord() const { return Kind; }
 
   // Refresh hooks of the execution commands: re-read what the window shows
   // from the target image, and show it again marking changed values.
@@ -55,10 +48,9 @@ class TMdiChild : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
 
-  TMainForm& Main;
-
  private:
-  int Kind;
+  IChildHost& ChildHost;
+  std::optional<TViewKind> Kind;
 };
 
 // The MDI frame of one child window. It stores the child's bounds when it

@@ -1,4 +1,4 @@
-#include "shell/ExperimentMenus.h"
+#include "mdi/ExperimentMenus.h"
 
 #include <QAction>
 #include <QMenu>

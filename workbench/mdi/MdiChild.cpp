@@ -1,16 +1,15 @@
-#include "shell/MdiChild.h"
+#include "mdi/MdiChild.h"
 
 #include <QCloseEvent>
 
-#include "shell/MainForm.h"
-
 namespace wb51 {
 
-TMdiChild::TMdiChild(TMainForm& main, int kind, QWidget* parent) : QWidget(parent), Main(main), Kind(kind) {
+TMdiChild::TMdiChild(IChildHost& host, std::optional<TViewKind> kind, QWidget* parent)
+    : QWidget(parent), ChildHost(host), Kind(kind) {
   setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
-TMdiChild::~TMdiChild() { Main.ChildDestroyed(this); }
+TMdiChild::~TMdiChild() { ChildHost.ChildClosed(this); }
 
 QMdiSubWindow* TMdiChild::Frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
@@ -23,7 +22,7 @@ void TMdiChild::closeEvent(QCloseEvent* event) {
   // frame is deleted right after this close.
   if (auto* frame = qobject_cast<TChildFrame*>(parentWidget())) frame->StoreBounds();
   // The slot is free at once, not only when the deferred deletion runs.
-  Main.ChildDestroyed(this);
+  ChildHost.ChildClosed(this);
   event->accept();
 }
 
@@ -31,7 +30,7 @@ TChildFrame::TChildFrame(TMdiChild* child) : ChildWidget(child) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(child);
   setWindowTitle(child->windowTitle());
-  setWindowIcon(child->MainForm().windowIcon());
+  setWindowIcon(child->Host().ChildIcon());
   connect(child, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
 }
 
@@ -40,11 +39,11 @@ TChildFrame::~TChildFrame() { StoreBounds(); }
 void TChildFrame::StoreBounds() {
   if (Stored || !ChildWidget) return;
   Stored = true;
-  const int record = ChildWidget->BoundsRecord();
-  if (record < 0) return;
+  const std::optional<TViewKind> record = ChildWidget->BoundsRecord();
+  if (!record) return;
   // Minimised or maximised windows keep the bounds stored before.
   if (isMinimized() || isMaximized()) return;
-  ChildWidget->MainForm().StoreViewBounds(record, geometry());
+  ChildWidget->Host().StoreViewBounds(*record, geometry());
 }
 
 }  // namespace wb51

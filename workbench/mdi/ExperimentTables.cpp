@@ -1,4 +1,4 @@
-#include "shell/ExperimentTables.h"
+#include "mdi/ExperimentTables.h"
 
 #include <array>
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <span>
 
-#include "shell/ExperimentTables.h"
+#include "mdi/ExperimentTables.h"
 
 class QMenu;
 class QWidget;

@@ -1,0 +1,17 @@
+#pragma once
+// Asking the user for an address, with the loaded program's code labels
+// offered: the frame implements it with its number input dialog.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace wb51 {
+
+class INumberInput {
+ public:
+  virtual ~INumberInput() = default;
+  // nullopt when the user cancels.
+  virtual std::optional<uint32_t> AskAddress(const std::string& caption, uint32_t initial) = 0;
+};
+
+}  // namespace wb51
