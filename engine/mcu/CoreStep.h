@@ -63,10 +63,13 @@ struct TPlainBus : TImageRefs {
   uint8_t& Direct(unsigned address) const { return address < 0x80 ? iram[address] : sfr[address & 0x7F]; }
   uint8_t Read(unsigned address) const { return Direct(address); }
   void Write(unsigned address, uint8_t v) const { Direct(address) = v; }
-  // Read-modify-write instructions: f changes the byte in place.
+  // Read-modify-write instructions: f maps the byte to its new value,
+  // which is returned.
   template <class F>
-  void Modify(unsigned address, F f) const {
-    f(Direct(address));
+  uint8_t Modify(unsigned address, F f) const {
+    uint8_t& d = Direct(address);
+    d = f(d);
+    return d;
   }
   bool ReadBit(unsigned b) const { return BitByte(b) & (1u << (b & 7)); }
   bool ReadBitLatch(unsigned b) const { return ReadBit(b); }
@@ -155,8 +158,8 @@ struct TCore : TBus {
     return static_cast<uint16_t>(pc + static_cast<int8_t>(displacement));
   }
 
-  // Executes the instruction at pc and advances pc. Returns the opcode.
-  WB51_ALWAYS_INLINE uint8_t Step(uint16_t& pc) const;
+  // Executes the instruction at pc and advances pc.
+  WB51_ALWAYS_INLINE void Step(uint16_t& pc) const;
 };
 
 // The opcode cases stay laid out by hand, one case label per line.
@@ -185,7 +188,7 @@ struct TCore : TBus {
   case (base) + 0xE0
 
 template <class TBus>
-WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
+WB51_ALWAYS_INLINE void TCore<TBus>::Step(uint16_t& pc) const {
   const uint8_t op = code[pc];
   const uint8_t b1 = code[static_cast<uint16_t>(pc + 1)];
   const uint8_t b2 = code[static_cast<uint16_t>(pc + 2)];
@@ -214,17 +217,12 @@ WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
       Push(static_cast<uint8_t>(pc >> 8));
       pc = static_cast<uint16_t>(b1 << 8 | b2);
       break;
-    case 0x22: {  // RET
-      const uint8_t hi = Pop();
-      const uint8_t lo = Pop();
-      pc = static_cast<uint16_t>(hi << 8 | lo);
-      break;
-    }
+    case 0x22:    // RET
     case 0x32: {  // RETI: a RET that also ends the interrupt level in service
       const uint8_t hi = Pop();
       const uint8_t lo = Pop();
       pc = static_cast<uint16_t>(hi << 8 | lo);
-      this->Reti();
+      if (op == 0x32) this->Reti();
       break;
     }
     case 0x73:  // JMP @A+DPTR
@@ -282,12 +280,9 @@ WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
       if (v != b1) pc = Rel(pc, b2);
       break;
     }
-    case 0xD5: {  // DJNZ direct, rel
-      bool jump = false;
-      this->Modify(b1, [&](uint8_t& d) { jump = --d != 0; });
-      if (jump) pc = Rel(pc, b2);
+    case 0xD5:  // DJNZ direct, rel
+      if (this->Modify(b1, [](uint8_t d) { return static_cast<uint8_t>(d - 1); }) != 0) pc = Rel(pc, b2);
       break;
-    }
     WB51_CASE_RN(0xD8): {  // DJNZ Rn, rel
       uint8_t& r = Reg(n);
       if (--r != 0) pc = Rel(pc, b1);
@@ -296,11 +291,11 @@ WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
 
     // --- increment / decrement (no flags) ---
     case 0x04: ++Acc(); break;
-    case 0x05: this->Modify(b1, [](uint8_t& d) { ++d; }); break;
+    case 0x05: this->Modify(b1, [](uint8_t d) { return static_cast<uint8_t>(d + 1); }); break;
     WB51_CASE_RI(0x06): ++AtR(i); break;
     WB51_CASE_RN(0x08): ++Reg(n); break;
     case 0x14: --Acc(); break;
-    case 0x15: this->Modify(b1, [](uint8_t& d) { --d; }); break;
+    case 0x15: this->Modify(b1, [](uint8_t d) { return static_cast<uint8_t>(d - 1); }); break;
     WB51_CASE_RI(0x16): --AtR(i); break;
     WB51_CASE_RN(0x18): --Reg(n); break;
     case 0xA3: SetDptr(Dptr() + 1u); break;
@@ -373,20 +368,20 @@ WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
     WB51_CASE_RN(0x98): Subb(Reg(n)); break;
 
     // --- logic ---
-    case 0x42: this->Modify(b1, [&](uint8_t& d) { d |= Acc(); }); break;
-    case 0x43: this->Modify(b1, [&](uint8_t& d) { d |= b2; }); break;
+    case 0x42: { const uint8_t a = Acc(); this->Modify(b1, [a](uint8_t d) { return static_cast<uint8_t>(d | a); }); break; }
+    case 0x43: this->Modify(b1, [b2](uint8_t d) { return static_cast<uint8_t>(d | b2); }); break;
     case 0x44: Acc() |= b1; break;
     case 0x45: Acc() |= this->Read(b1); break;
     WB51_CASE_RI(0x46): Acc() |= AtR(i); break;
     WB51_CASE_RN(0x48): Acc() |= Reg(n); break;
-    case 0x52: this->Modify(b1, [&](uint8_t& d) { d &= Acc(); }); break;
-    case 0x53: this->Modify(b1, [&](uint8_t& d) { d &= b2; }); break;
+    case 0x52: { const uint8_t a = Acc(); this->Modify(b1, [a](uint8_t d) { return static_cast<uint8_t>(d & a); }); break; }
+    case 0x53: this->Modify(b1, [b2](uint8_t d) { return static_cast<uint8_t>(d & b2); }); break;
     case 0x54: Acc() &= b1; break;
     case 0x55: Acc() &= this->Read(b1); break;
     WB51_CASE_RI(0x56): Acc() &= AtR(i); break;
     WB51_CASE_RN(0x58): Acc() &= Reg(n); break;
-    case 0x62: this->Modify(b1, [&](uint8_t& d) { d ^= Acc(); }); break;
-    case 0x63: this->Modify(b1, [&](uint8_t& d) { d ^= b2; }); break;
+    case 0x62: { const uint8_t a = Acc(); this->Modify(b1, [a](uint8_t d) { return static_cast<uint8_t>(d ^ a); }); break; }
+    case 0x63: this->Modify(b1, [b2](uint8_t d) { return static_cast<uint8_t>(d ^ b2); }); break;
     case 0x64: Acc() ^= b1; break;
     case 0x65: Acc() ^= this->Read(b1); break;
     WB51_CASE_RI(0x66): Acc() ^= AtR(i); break;
@@ -461,7 +456,6 @@ WB51_ALWAYS_INLINE uint8_t TCore<TBus>::Step(uint16_t& pc) const {
   }
 
   sfr[SlotPSW] = static_cast<uint8_t>((sfr[SlotPSW] & ~psw::P) | ParityTable[sfr[SlotACC]]);
-  return op;
 }
 
 #undef WB51_CASE_RI

@@ -96,14 +96,15 @@ struct TMachineBus : core::TImageRefs {
       sfr[a & 0x7F] = v;
   }
   template <class F>
-  void Modify(unsigned a, F f) const {
+  uint8_t Modify(unsigned a, F f) const {
     if (a < 0x80 || !Hooked[a & 0x7F]) {
-      f(a < 0x80 ? iram[a] : sfr[a & 0x7F]);
-      return;
+      uint8_t& d = a < 0x80 ? iram[a] : sfr[a & 0x7F];
+      d = f(d);
+      return d;
     }
-    uint8_t v = sim->ReadLatch(static_cast<uint8_t>(a));
-    f(v);
+    const uint8_t v = f(sim->ReadLatch(static_cast<uint8_t>(a)));
     sim->WriteSfr(static_cast<uint8_t>(a), v);
+    return v;
   }
   bool ReadBit(unsigned b) const {
     if (b < 0x80) return iram[0x20 + (b >> 3)] & (1u << (b & 7));
