@@ -79,19 +79,19 @@ struct TMachineSim::TTickSource {
 
 // The bus of the whole-machine interpreter: hooked SFRs go to the simulator.
 struct TMachineBus : core::TImageRefs {
-  TMachineSim* const sim;
-  TMachineBus(TCPU& cpu, TMachineSim& s) : TImageRefs(cpu), sim(&s) {}
+  TMachineSim* const Sim;
+  TMachineBus(TCPU& cpu, TMachineSim& s) : TImageRefs(cpu), Sim(&s) {}
 
   uint8_t Read(unsigned a) const {
     if (a < 0x80) return iram[a];
-    if (Hooked[a & 0x7F]) return sim->ReadSfr(static_cast<uint8_t>(a));
+    if (Hooked[a & 0x7F]) return Sim->ReadSfr(static_cast<uint8_t>(a));
     return sfr[a & 0x7F];
   }
   void Write(unsigned a, uint8_t v) const {
     if (a < 0x80)
       iram[a] = v;
     else if (Hooked[a & 0x7F])
-      sim->WriteSfr(static_cast<uint8_t>(a), v);
+      Sim->WriteSfr(static_cast<uint8_t>(a), v);
     else
       sfr[a & 0x7F] = v;
   }
@@ -102,8 +102,8 @@ struct TMachineBus : core::TImageRefs {
       d = f(d);
       return d;
     }
-    const uint8_t v = f(sim->ReadLatch(static_cast<uint8_t>(a)));
-    sim->WriteSfr(static_cast<uint8_t>(a), v);
+    const uint8_t v = f(Sim->ReadLatch(static_cast<uint8_t>(a)));
+    Sim->WriteSfr(static_cast<uint8_t>(a), v);
     return v;
   }
   bool ReadBit(unsigned b) const {
@@ -114,7 +114,7 @@ struct TMachineBus : core::TImageRefs {
     if (b < 0x80) return iram[0x20 + (b >> 3)] & (1u << (b & 7));
     const unsigned a = b & 0xF8;
     if (!Hooked[a & 0x7F]) return sfr[a & 0x7F] & (1u << (b & 7));
-    return sim->ReadLatch(static_cast<uint8_t>(a)) & (1u << (b & 7));
+    return Sim->ReadLatch(static_cast<uint8_t>(a)) & (1u << (b & 7));
   }
   void WriteBit(unsigned b, bool on) const {
     const unsigned a = b < 0x80 ? 0 : b & 0xF8;
@@ -123,66 +123,66 @@ struct TMachineBus : core::TImageRefs {
       byte = WithBit(byte, b, on);
       return;
     }
-    sim->WriteSfrBit(static_cast<uint8_t>(a), static_cast<uint8_t>(1u << (b & 7)), on);
+    Sim->WriteSfrBit(static_cast<uint8_t>(a), static_cast<uint8_t>(1u << (b & 7)), on);
   }
   // MOVX through R0/R1 puts the P2 latch on the high address lines.
   uint16_t RiAddress(uint8_t ri) const { return static_cast<uint16_t>(sfr[core::SlotP2] << 8 | ri); }
-  void Reti() const { sim->Reti(); }
+  void Reti() const { Sim->Reti(); }
 };
 
-TMachineSim::TMachineSim(TCPU& cpu) : cpu_(cpu) {}
+TMachineSim::TMachineSim(TCPU& cpu) : Cpu(cpu) {}
 
 void TMachineSim::Reset() {
-  std::memset(cpu_.SFR, 0, sizeof cpu_.SFR);
-  for (uint8_t port : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) cpu_.Sfr(port) = 0xFF;
-  cpu_.Sfr(sfr::SP) = 0x07;
-  cycles_ = instrEnd_ = syncedTo_ = nextCheck_ = 0;
-  std::fill(std::begin(visibleAt_), std::end(visibleAt_), 0);
-  inService_ = 0;
-  blockNext_ = false;
-  lastP1_ = Pins(1);
-  lastP3_ = Pins(3);
-  txBusy_ = rxBusy_ = false;
-  txTicksLeft_ = rxTicksLeft_ = 0;
-  div16_ = t1Half_ = t1HalfRx_ = 0;
-  txOut_.clear();
-  pending_.clear();
-  savedTcon_ = savedScon_ = savedT2con_ = 0;
+  std::memset(Cpu.SFR, 0, sizeof Cpu.SFR);
+  for (uint8_t port : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) Cpu.Sfr(port) = 0xFF;
+  Cpu.Sfr(sfr::SP) = 0x07;
+  Boundary = InstrEnd = SyncedUntil = NextCheck = 0;
+  std::fill(std::begin(VisibleAt), std::end(VisibleAt), 0);
+  InService = 0;
+  BlockNext = false;
+  LastP1 = Pins(1);
+  LastP3 = Pins(3);
+  TxBusy = RxBusy = false;
+  TxTicksLeft = RxTicksLeft = 0;
+  Div16 = T1Half = T1HalfRx = 0;
+  TxOut.clear();
+  Pending.clear();
+  SavedTcon = SavedScon = SavedT2con = 0;
 }
 
 // ---------------------------------------------------------------- execution
 
 template <bool WithStops>
 uint64_t TMachineSim::Execute(uint64_t count, const std::bitset<65536>* stops) {
-  const core::TCore<TMachineBus> core(cpu_, *this);
-  uint16_t pc = cpu_.PC;
+  const core::TCore<TMachineBus> core(Cpu, *this);
+  uint16_t pc = Cpu.PC;
   uint64_t done = 0;
   // Whatever was edited in the image since the last run counts from now:
   // requests raised there are visible at once, pins are sampled again.
-  SyncTo(cycles_);
-  NoteRequests(savedTcon_, savedScon_, savedT2con_, Now);
-  PinsChanged(cycles_);
-  nextCheck_ = 0;
+  SyncTo(Boundary);
+  NoteRequests(SavedTcon, SavedScon, SavedT2con, Now);
+  PinsChanged(Boundary);
+  NextCheck = 0;
   while (done < count) {
-    if (cycles_ >= nextCheck_ && Service(pc)) {
+    if (Boundary >= NextCheck && Service(pc)) {
       if constexpr (WithStops) {
         if (stops->test(pc)) break;
       }
     }
-    op_ = cpu_.Code[pc];
-    instrEnd_ = cycles_ + InstructionCycles[op_];
+    Op = Cpu.Code[pc];
+    InstrEnd = Boundary + InstructionCycles[Op];
     core.Step(pc);
-    cycles_ = instrEnd_;
+    Boundary = InstrEnd;
     ++done;
     if constexpr (WithStops) {
       if (stops->test(pc)) break;
     }
   }
-  cpu_.PC = pc;
-  SyncTo(cycles_);
-  savedTcon_ = cpu_.Sfr(sfr::TCON);
-  savedScon_ = cpu_.Sfr(sfr::SCON);
-  savedT2con_ = cpu_.Sfr(sfr::T2CON);
+  Cpu.PC = pc;
+  SyncTo(Boundary);
+  SavedTcon = Cpu.Sfr(sfr::TCON);
+  SavedScon = Cpu.Sfr(sfr::SCON);
+  SavedT2con = Cpu.Sfr(sfr::T2CON);
   return done;
 }
 
@@ -193,7 +193,7 @@ uint64_t TMachineSim::Run(uint64_t count, const std::bitset<65536>* stops) {
 }
 
 bool TMachineSim::SourceRequest(int source) const {
-  const uint8_t tcon = cpu_.Sfr(sfr::TCON);
+  const uint8_t tcon = Cpu.Sfr(sfr::TCON);
   switch (source) {
     case SrcIE0:
       return tcon & IE0;
@@ -204,32 +204,32 @@ bool TMachineSim::SourceRequest(int source) const {
     case SrcTF1:
       return tcon & TF1;
     case SrcSerial:
-      return cpu_.Sfr(sfr::SCON) & (TI | RI);
+      return Cpu.Sfr(sfr::SCON) & (TI | RI);
     default:
-      return cpu_.Sfr(sfr::T2CON) & (TF2 | EXF2);
+      return Cpu.Sfr(sfr::T2CON) & (TF2 | EXF2);
   }
 }
 
 bool TMachineSim::Service(uint16_t& pc) {
-  SyncTo(cycles_);
-  nextCheck_ = NextEventCycle();
-  const uint8_t ie = cpu_.Sfr(sfr::IE);
+  SyncTo(Boundary);
+  NextCheck = NextEventCycle();
+  const uint8_t ie = Cpu.Sfr(sfr::IE);
   if (!(ie & 0x80)) return false;
-  if (blockNext_) {  // one more instruction after RETI or a write to IE/IP
-    blockNext_ = false;
-    nextCheck_ = cycles_;
+  if (BlockNext) {  // one more instruction after RETI or a write to IE/IP
+    BlockNext = false;
+    NextCheck = Boundary;
     return false;
   }
-  const uint8_t ip = cpu_.Sfr(sfr::IP);
+  const uint8_t ip = Cpu.Sfr(sfr::IP);
   int chosen = -1;
   bool waiting = false;
   for (int level = 1; level >= 0 && chosen < 0; --level) {
-    if (inService_ >> level) break;  // a level as high or higher is in service
+    if (InService >> level) break;  // a level as high or higher is in service
     for (int s = 0; s < SourceCount; ++s) {
       if (!(ie & (1u << s)) || ((ip >> s) & 1) != level || !SourceRequest(s)) continue;
       // The polling cycle sees a flag raised before it: a request raised in
       // the last cycle of the instruction just ended waits for one more.
-      if (visibleAt_[s] > cycles_) {
+      if (VisibleAt[s] > Boundary) {
         waiting = true;
         continue;
       }
@@ -238,78 +238,78 @@ bool TMachineSim::Service(uint16_t& pc) {
     }
   }
   if (chosen < 0) {
-    if (waiting) nextCheck_ = cycles_;
+    if (waiting) NextCheck = Boundary;
     return false;
   }
 
   // The hardware LCALL: two cycles, return address low byte first.
-  uint8_t* iram = cpu_.IRam;
-  uint8_t& sp = cpu_.Sfr(sfr::SP);
+  uint8_t* iram = Cpu.IRam;
+  uint8_t& sp = Cpu.Sfr(sfr::SP);
   iram[++sp] = static_cast<uint8_t>(pc);
   iram[++sp] = static_cast<uint8_t>(pc >> 8);
   pc = static_cast<uint16_t>(0x03 + 8 * chosen);
-  inService_ |= static_cast<uint8_t>(1u << ((ip >> chosen) & 1));
-  uint8_t& tcon = cpu_.Sfr(sfr::TCON);
+  InService |= static_cast<uint8_t>(1u << ((ip >> chosen) & 1));
+  uint8_t& tcon = Cpu.Sfr(sfr::TCON);
   if (chosen == SrcTF0) tcon &= ~TF0;
   if (chosen == SrcTF1) tcon &= ~TF1;
   if (chosen == SrcIE0 && (tcon & IT0)) tcon &= ~IE0;
   if (chosen == SrcIE1 && (tcon & IT1)) tcon &= ~IE1;
-  cycles_ += 2;
-  nextCheck_ = cycles_;
+  Boundary += 2;
+  NextCheck = Boundary;
   return true;
 }
 
 void TMachineSim::Reti() {
-  if (inService_ & 2)
-    inService_ &= 1;
+  if (InService & 2)
+    InService &= 1;
   else
-    inService_ = 0;
-  blockNext_ = true;
-  nextCheck_ = 0;
+    InService = 0;
+  BlockNext = true;
+  NextCheck = 0;
 }
 
 // The earliest cycle at which an enabled request could be raised without
 // the program touching a peripheral SFR (which triggers a check anyway).
 uint64_t TMachineSim::NextEventCycle() const {
-  const uint8_t ie = cpu_.Sfr(sfr::IE);
+  const uint8_t ie = Cpu.Sfr(sfr::IE);
   if (!(ie & 0x80)) return Never;
-  const uint8_t tcon = cpu_.Sfr(sfr::TCON);
-  const uint8_t t2con = cpu_.Sfr(sfr::T2CON);
+  const uint8_t tcon = Cpu.Sfr(sfr::TCON);
+  const uint8_t t2con = Cpu.Sfr(sfr::T2CON);
   uint64_t next = Never;
   auto consider = [&](const TTimerView& v) {
     const uint64_t c = v.CycleOfOverflow(1);
-    if (c != Never) next = std::min(next, syncedTo_ + c);
+    if (c != Never) next = std::min(next, SyncedUntil + c);
   };
   if ((ie & 0x02) && !(tcon & TF0)) consider(Timer0Low());
   if ((ie & 0x08) && !(tcon & TF1)) {
-    if ((cpu_.Sfr(sfr::TMOD) & 0x03) == 3)
+    if ((Cpu.Sfr(sfr::TMOD) & 0x03) == 3)
       consider(Timer0High());
     else
       consider(Timer1());
   }
   if ((ie & 0x20) && !(t2con & TF2) && !(t2con & (RCLK | TCLK))) consider(Timer2());
-  if ((ie & 0x10) && !(cpu_.Sfr(sfr::SCON) & (TI | RI))) {
-    if (txBusy_) {
-      const uint64_t c = SerialTicks(false).CycleOfTick(txTicksLeft_);
-      if (c != Never) next = std::min(next, syncedTo_ + c);
+  if ((ie & 0x10) && !(Cpu.Sfr(sfr::SCON) & (TI | RI))) {
+    if (TxBusy) {
+      const uint64_t c = SerialTicks(false).CycleOfTick(TxTicksLeft);
+      if (c != Never) next = std::min(next, SyncedUntil + c);
     }
-    if (rxBusy_) {
-      const uint64_t c = SerialTicks(true).CycleOfTick(rxTicksLeft_);
-      if (c != Never) next = std::min(next, syncedTo_ + c);
+    if (RxBusy) {
+      const uint64_t c = SerialTicks(true).CycleOfTick(RxTicksLeft);
+      if (c != Never) next = std::min(next, SyncedUntil + c);
     }
   }
   // A pin sample may raise a request and a counted edge overflow a counter.
-  for (const TPending& p : pending_) next = std::min(next, p.Cycle);
+  for (const TPending& p : Pending) next = std::min(next, p.Cycle);
   // A flag raised in cycle c is polled in cycle c + 1: the first boundary
   // that can accept it is c + 2.
   return next == Never ? Never : next + 2;
 }
 
 void TMachineSim::RaiseFlag(uint8_t address, uint8_t mask, uint64_t cycle) {
-  const uint8_t before = cpu_.Sfr(address);
+  const uint8_t before = Cpu.Sfr(address);
   if (before & mask) return;
-  const uint8_t tcon = cpu_.Sfr(sfr::TCON), scon = cpu_.Sfr(sfr::SCON), t2con = cpu_.Sfr(sfr::T2CON);
-  cpu_.Sfr(address) = static_cast<uint8_t>(before | mask);
+  const uint8_t tcon = Cpu.Sfr(sfr::TCON), scon = Cpu.Sfr(sfr::SCON), t2con = Cpu.Sfr(sfr::T2CON);
+  Cpu.Sfr(address) = static_cast<uint8_t>(before | mask);
   NoteRequests(tcon, scon, t2con, cycle);
 }
 
@@ -317,10 +317,10 @@ void TMachineSim::RaiseFlag(uint8_t address, uint8_t mask, uint64_t cycle) {
 // to the polling: from the second boundary after the cycle it was raised
 // in. Raised Now (edited while stopped): at once.
 void TMachineSim::NoteRequests(uint8_t tcon, uint8_t scon, uint8_t t2con, uint64_t cycle) {
-  if (cycle == Now) cycle = cycles_ - 2;
-  const uint8_t nt = cpu_.Sfr(sfr::TCON), ns = cpu_.Sfr(sfr::SCON), n2 = cpu_.Sfr(sfr::T2CON);
+  if (cycle == Now) cycle = Boundary - 2;
+  const uint8_t nt = Cpu.Sfr(sfr::TCON), ns = Cpu.Sfr(sfr::SCON), n2 = Cpu.Sfr(sfr::T2CON);
   auto raised = [&](int s, bool was, bool now) {
-    if (!was && now) visibleAt_[s] = cycle + 2;
+    if (!was && now) VisibleAt[s] = cycle + 2;
   };
   raised(SrcIE0, tcon & IE0, nt & IE0);
   raised(SrcTF0, tcon & TF0, nt & TF0);
@@ -336,40 +336,40 @@ void TMachineSim::NoteRequests(uint8_t tcon, uint8_t scon, uint8_t t2con, uint64
 // running timer read by MOV A,TL0 has counted that cycle); JB, JNB and JBC
 // test their bit in the second.
 uint64_t TMachineSim::ReadCycle() const {
-  const bool bitJump = op_ == 0x10 || op_ == 0x20 || op_ == 0x30;
-  return cycles_ + (bitJump ? 2 : 1);
+  const bool bitJump = Op == 0x10 || Op == 0x20 || Op == 0x30;
+  return Boundary + (bitJump ? 2 : 1);
 }
 
 uint8_t TMachineSim::ReadSfr(uint8_t address) {
   if (IsPort(address)) return Pins(address >> 4 & 3);
   SyncTo(ReadCycle());
-  return cpu_.Sfr(address);
+  return Cpu.Sfr(address);
 }
 
 uint8_t TMachineSim::ReadLatch(uint8_t address) {
   if (!IsPort(address)) SyncTo(ReadCycle());
-  return cpu_.Sfr(address);
+  return Cpu.Sfr(address);
 }
 
 void TMachineSim::WriteSfr(uint8_t address, uint8_t value) {
-  SyncTo(instrEnd_);
-  const uint8_t old = cpu_.Sfr(address);
+  SyncTo(InstrEnd);
+  const uint8_t old = Cpu.Sfr(address);
   if (address == sfr::SBUF) {
     StartTransmit(value);  // SBUF reads the receive buffer; writing sends
   } else {
-    const uint8_t tcon = cpu_.Sfr(sfr::TCON), scon = cpu_.Sfr(sfr::SCON), t2con = cpu_.Sfr(sfr::T2CON);
-    cpu_.Sfr(address) = value;
-    NoteRequests(tcon, scon, t2con, instrEnd_ - 1);
+    const uint8_t tcon = Cpu.Sfr(sfr::TCON), scon = Cpu.Sfr(sfr::SCON), t2con = Cpu.Sfr(sfr::T2CON);
+    Cpu.Sfr(address) = value;
+    NoteRequests(tcon, scon, t2con, InstrEnd - 1);
   }
   AfterWrite(address, old);
 }
 
 void TMachineSim::WriteSfrBit(uint8_t address, uint8_t mask, bool on) {
-  SyncTo(instrEnd_);
-  const uint8_t old = cpu_.Sfr(address);
-  const uint8_t tcon = cpu_.Sfr(sfr::TCON), scon = cpu_.Sfr(sfr::SCON), t2con = cpu_.Sfr(sfr::T2CON);
-  cpu_.Sfr(address) = on ? static_cast<uint8_t>(old | mask) : static_cast<uint8_t>(old & ~mask);
-  NoteRequests(tcon, scon, t2con, instrEnd_ - 1);
+  SyncTo(InstrEnd);
+  const uint8_t old = Cpu.Sfr(address);
+  const uint8_t tcon = Cpu.Sfr(sfr::TCON), scon = Cpu.Sfr(sfr::SCON), t2con = Cpu.Sfr(sfr::T2CON);
+  Cpu.Sfr(address) = on ? static_cast<uint8_t>(old | mask) : static_cast<uint8_t>(old & ~mask);
+  NoteRequests(tcon, scon, t2con, InstrEnd - 1);
   AfterWrite(address, old);
 }
 
@@ -377,32 +377,32 @@ void TMachineSim::AfterWrite(uint8_t address, uint8_t old) {
   switch (address) {
     case sfr::IE:
     case sfr::IP:
-      blockNext_ = true;
+      BlockNext = true;
       break;
     case sfr::P1:
     case sfr::P3:
-      PinsChanged(instrEnd_);
+      PinsChanged(InstrEnd);
       break;
     case sfr::TCON:
-      PinsChanged(instrEnd_);  // level-triggered IE0/IE1 follow their pins
+      PinsChanged(InstrEnd);  // level-triggered IE0/IE1 follow their pins
       break;
     case sfr::SCON:
-      if ((cpu_.Sfr(sfr::SCON) ^ old) & 0xC0) rxBusy_ = false;  // mode changed: reception abandoned
+      if ((Cpu.Sfr(sfr::SCON) ^ old) & 0xC0) RxBusy = false;  // mode changed: reception abandoned
       TryStartReceive();
       break;
     default:
       break;
   }
-  nextCheck_ = 0;
+  NextCheck = 0;
 }
 
 // ---------------------------------------------------------------- timers
 
 TMachineSim::TTimerView TMachineSim::Timer0Low() const {
-  const uint8_t tmod = cpu_.Sfr(sfr::TMOD), tcon = cpu_.Sfr(sfr::TCON);
+  const uint8_t tmod = Cpu.Sfr(sfr::TMOD), tcon = Cpu.Sfr(sfr::TCON);
   TTimerView v;
   v.Running = (tcon & TR0) && (!(tmod & 0x08) || (Pins(3) & PinINT0)) && !(tmod & 0x04);
-  const uint8_t tl = cpu_.Sfr(sfr::TL0), th = cpu_.Sfr(sfr::TH0);
+  const uint8_t tl = Cpu.Sfr(sfr::TL0), th = Cpu.Sfr(sfr::TH0);
   switch (tmod & 0x03) {
     case 0:
       v.Remaining = 8192 - (th << 5 | (tl & 0x1F));
@@ -427,8 +427,8 @@ TMachineSim::TTimerView TMachineSim::Timer0Low() const {
 // TH0 as the second 8-bit timer of mode 3, run by TR1.
 TMachineSim::TTimerView TMachineSim::Timer0High() const {
   TTimerView v;
-  v.Running = (cpu_.Sfr(sfr::TMOD) & 0x03) == 3 && (cpu_.Sfr(sfr::TCON) & TR1);
-  v.Remaining = 256 - cpu_.Sfr(sfr::TH0);
+  v.Running = (Cpu.Sfr(sfr::TMOD) & 0x03) == 3 && (Cpu.Sfr(sfr::TCON) & TR1);
+  v.Remaining = 256 - Cpu.Sfr(sfr::TH0);
   v.Period = 256;
   return v;
 }
@@ -436,12 +436,12 @@ TMachineSim::TTimerView TMachineSim::Timer0High() const {
 // Timer 1. While timer 0 is in mode 3 it runs without TR1 (only its own
 // mode 3 stops it) and raises no flag: it serves as the baud-rate clock.
 TMachineSim::TTimerView TMachineSim::Timer1() const {
-  const uint8_t tmod = cpu_.Sfr(sfr::TMOD), tcon = cpu_.Sfr(sfr::TCON);
+  const uint8_t tmod = Cpu.Sfr(sfr::TMOD), tcon = Cpu.Sfr(sfr::TCON);
   TTimerView v;
   const unsigned mode = tmod >> 4 & 3;
   const bool on = (tmod & 0x03) == 3 ? true : (tcon & TR1) != 0;
   v.Running = mode != 3 && on && (!(tmod & 0x80) || (Pins(3) & PinINT1)) && !(tmod & 0x40);
-  const uint8_t tl = cpu_.Sfr(sfr::TL1), th = cpu_.Sfr(sfr::TH1);
+  const uint8_t tl = Cpu.Sfr(sfr::TL1), th = Cpu.Sfr(sfr::TH1);
   switch (mode) {
     case 0:
       v.Remaining = 8192 - (th << 5 | (tl & 0x1F));
@@ -462,13 +462,13 @@ TMachineSim::TTimerView TMachineSim::Timer1() const {
 // Timer 2: counts machine cycles, or oscillator periods / 2 (six per cycle)
 // as the baud-rate generator; reloads from RCAP2 except in capture mode.
 TMachineSim::TTimerView TMachineSim::Timer2() const {
-  const uint8_t t2con = cpu_.Sfr(sfr::T2CON);
+  const uint8_t t2con = Cpu.Sfr(sfr::T2CON);
   TTimerView v;
   v.Running = (t2con & TR2) && !(t2con & CT2);
   const bool baud = t2con & (RCLK | TCLK);
   v.Rate = baud ? 6 : 1;
-  const unsigned count = cpu_.Sfr(sfr::TH2) << 8 | cpu_.Sfr(sfr::TL2);
-  const unsigned reload = cpu_.Sfr(sfr::RCAP2H) << 8 | cpu_.Sfr(sfr::RCAP2L);
+  const unsigned count = Cpu.Sfr(sfr::TH2) << 8 | Cpu.Sfr(sfr::TL2);
+  const unsigned reload = Cpu.Sfr(sfr::RCAP2H) << 8 | Cpu.Sfr(sfr::RCAP2L);
   v.Remaining = 65536 - count;
   v.Period = (!baud && (t2con & CPRL2)) ? 65536 : 65536 - reload;
   return v;
@@ -493,10 +493,10 @@ uint64_t AdvanceCount(unsigned& value, unsigned width, unsigned reload, uint64_t
 }  // namespace
 
 void TMachineSim::AdvanceTimers(uint64_t d) {
-  uint8_t* s = cpu_.SFR;
+  uint8_t* s = Cpu.SFR;
   const uint8_t tmod = s[S(sfr::TMOD)];
   const TTimerView v0 = Timer0Low(), v0h = Timer0High(), v1 = Timer1(), v2 = Timer2();
-  const uint64_t start = syncedTo_;
+  const uint64_t start = SyncedUntil;
 
   if (v0.Running && v0.Rate * d > 0) {
     unsigned tl = s[S(sfr::TL0)], th = s[S(sfr::TH0)];
@@ -571,7 +571,7 @@ void TMachineSim::AdvanceTimers(uint64_t d) {
 // One falling edge on a counter input (T0, T1 or T2 with C/T set), counted
 // in the given cycle.
 void TMachineSim::CountEdge(int timer, uint64_t at) {
-  uint8_t* s = cpu_.SFR;
+  uint8_t* s = Cpu.SFR;
   const uint8_t tmod = s[S(sfr::TMOD)], tcon = s[S(sfr::TCON)];
   if (timer == 2) {
     const uint8_t t2con = s[S(sfr::T2CON)];
@@ -614,7 +614,7 @@ void TMachineSim::CountEdge(int timer, uint64_t at) {
 
 // A falling edge on T2EX with EXEN2: capture or reload, and EXF2.
 void TMachineSim::Timer2External(uint64_t at) {
-  uint8_t* s = cpu_.SFR;
+  uint8_t* s = Cpu.SFR;
   const uint8_t t2con = s[S(sfr::T2CON)];
   if (!(t2con & EXEN2)) return;
   if (!(t2con & (RCLK | TCLK))) {
@@ -634,10 +634,10 @@ void TMachineSim::Timer2External(uint64_t at) {
 uint8_t TMachineSim::PortPins(int port) const { return Pins(port & 3); }
 
 void TMachineSim::SetPortInput(int port, uint8_t levels) {
-  SyncTo(cycles_);
-  input_[port & 3] = levels;
-  PinsChanged(cycles_);
-  nextCheck_ = 0;
+  SyncTo(Boundary);
+  Input[port & 3] = levels;
+  PinsChanged(Boundary);
+  NextCheck = 0;
 }
 
 // The pins with a second function are sampled once a cycle: a change made
@@ -645,15 +645,15 @@ void TMachineSim::SetPortInput(int port, uint8_t levels) {
 // a change from outside, of the current cycle). That sample raises IE0/IE1
 // and captures or reloads on T2EX; a counter input counts in the cycle
 // after the sample that saw its falling edge.
-void TMachineSim::PinsChanged(uint64_t cycle) { pending_.push_back({cycle, TPending::Sample, Pins(1), Pins(3)}); }
+void TMachineSim::PinsChanged(uint64_t cycle) { Pending.push_back({cycle, TPending::Sample, Pins(1), Pins(3)}); }
 
 void TMachineSim::Sample(const TPending& e) {
   const uint8_t p3 = e.P3, p1 = e.P1;
-  const uint8_t fell3 = lastP3_ & ~p3, fell1 = lastP1_ & ~p1;
-  lastP3_ = p3;
-  lastP1_ = p1;
-  uint8_t& tcon = cpu_.Sfr(sfr::TCON);
-  const uint8_t before = tcon, scon = cpu_.Sfr(sfr::SCON), t2con = cpu_.Sfr(sfr::T2CON);
+  const uint8_t fell3 = LastP3 & ~p3, fell1 = LastP1 & ~p1;
+  LastP3 = p3;
+  LastP1 = p1;
+  uint8_t& tcon = Cpu.Sfr(sfr::TCON);
+  const uint8_t before = tcon, scon = Cpu.Sfr(sfr::SCON), t2con = Cpu.Sfr(sfr::T2CON);
   // Edge-triggered: a falling edge sets the flag. Level-triggered: the flag
   // follows the inverted pin.
   if (tcon & IT0) {
@@ -667,9 +667,9 @@ void TMachineSim::Sample(const TPending& e) {
     tcon = (p3 & PinINT1) ? static_cast<uint8_t>(tcon & ~IE1) : static_cast<uint8_t>(tcon | IE1);
   }
   NoteRequests(before, scon, t2con, e.Cycle);
-  if (fell3 & PinT0) pending_.push_back({e.Cycle + 1, TPending::Count0, 0, 0});
-  if (fell3 & PinT1) pending_.push_back({e.Cycle + 1, TPending::Count1, 0, 0});
-  if (fell1 & PinT2) pending_.push_back({e.Cycle + 1, TPending::Count2, 0, 0});
+  if (fell3 & PinT0) Pending.push_back({e.Cycle + 1, TPending::Count0, 0, 0});
+  if (fell3 & PinT1) Pending.push_back({e.Cycle + 1, TPending::Count1, 0, 0});
+  if (fell1 & PinT2) Pending.push_back({e.Cycle + 1, TPending::Count2, 0, 0});
   if (fell1 & PinT2EX) Timer2External(e.Cycle);
 }
 
@@ -686,126 +686,126 @@ constexpr uint64_t TicksPerBit = 16;
 TMachineSim::TTickSource TMachineSim::SerialTicks(bool receiver) const {
   TTickSource t;
   const int mode = SerialMode();
-  const bool smod = cpu_.Sfr(sfr::PCON) & SMOD;
+  const bool smod = Cpu.Sfr(sfr::PCON) & SMOD;
   if (mode == 0) {
     t.Linear = TicksPerBit;
   } else if (mode == 2) {
     t.Linear = smod ? 6 : 3;
-  } else if (cpu_.Sfr(sfr::T2CON) & (receiver ? RCLK : TCLK)) {
+  } else if (Cpu.Sfr(sfr::T2CON) & (receiver ? RCLK : TCLK)) {
     t.Timer = Timer2();
   } else {
     t.Timer = Timer1();
     t.Divider = smod ? 1 : 2;
-    t.Phase = smod ? 0 : (receiver ? t1HalfRx_ : t1Half_);
+    t.Phase = smod ? 0 : (receiver ? T1HalfRx : T1Half);
   }
   return t;
 }
 
 void TMachineSim::StartTransmit(uint8_t value) {
   const int mode = SerialMode();
-  txValue_ = static_cast<uint16_t>(value | ((mode >= 2 && (cpu_.Sfr(sfr::SCON) & TB8)) ? 0x100 : 0));
-  txBusy_ = true;
+  TxValue = static_cast<uint16_t>(value | ((mode >= 2 && (Cpu.Sfr(sfr::SCON) & TB8)) ? 0x100 : 0));
+  TxBusy = true;
   if (mode == 0) {
-    txTicksLeft_ = 8 * TicksPerBit;  // eight bits, TI at the end of the last
+    TxTicksLeft = 8 * TicksPerBit;  // eight bits, TI at the end of the last
   } else {
     // From the next rollover of the divide-by-16 counter: start bit and the
     // data bits, TI at the beginning of the stop bit.
     const uint64_t bits = mode == 1 ? 9 : 10;
-    txTicksLeft_ = (TicksPerBit - div16_) + bits * TicksPerBit;
+    TxTicksLeft = (TicksPerBit - Div16) + bits * TicksPerBit;
   }
 }
 
 void TMachineSim::TryStartReceive() {
-  const uint8_t scon = cpu_.Sfr(sfr::SCON);
-  if (rxBusy_ || rxQueue_.empty() || !(scon & REN)) return;
+  const uint8_t scon = Cpu.Sfr(sfr::SCON);
+  if (RxBusy || RxQueue.empty() || !(scon & REN)) return;
   const int mode = SerialMode();
   if (mode == 0 && (scon & RI)) return;  // mode 0 receives only with RI clear
-  rxValue_ = rxQueue_.front();
-  rxQueue_.pop_front();
-  rxBusy_ = true;
-  t1HalfRx_ = 0;
+  RxValue = RxQueue.front();
+  RxQueue.pop_front();
+  RxBusy = true;
+  T1HalfRx = 0;
   // Mode 0: eight bits. Modes 1-3: to the centre of the stop bit.
-  rxTicksLeft_ = mode == 0 ? 8 * TicksPerBit : (mode == 1 ? 10 : 11) * TicksPerBit - TicksPerBit / 2;
+  RxTicksLeft = mode == 0 ? 8 * TicksPerBit : (mode == 1 ? 10 : 11) * TicksPerBit - TicksPerBit / 2;
 }
 
 void TMachineSim::FinishReceive(uint64_t cycle) {
-  rxBusy_ = false;
-  uint8_t& scon = cpu_.Sfr(sfr::SCON);
+  RxBusy = false;
+  uint8_t& scon = Cpu.Sfr(sfr::SCON);
   const int mode = SerialMode();
-  const bool ninth = rxValue_ & 0x100;
+  const bool ninth = RxValue & 0x100;
   // Modes 1-3 keep the frame only with RI clear and, under SM2, a set
   // ninth (stop) bit; mode 0 always.
   const bool keep = mode == 0 || (!(scon & RI) && (!(scon & SM2) || ninth));
   if (!keep) return;
-  cpu_.Sfr(sfr::SBUF) = static_cast<uint8_t>(rxValue_);
+  Cpu.Sfr(sfr::SBUF) = static_cast<uint8_t>(RxValue);
   if (mode != 0) scon = ninth ? static_cast<uint8_t>(scon | RB8) : static_cast<uint8_t>(scon & ~RB8);
   RaiseFlag(sfr::SCON, RI, cycle);
 }
 
-// Serial progress over the next d cycles from syncedTo_ (timers not yet
+// Serial progress over the next d cycles from SyncedUntil (timers not yet
 // advanced, so the tick sources describe this interval).
 void TMachineSim::AdvanceSerial(uint64_t d) {
   const TTickSource tx = SerialTicks(false);
   const uint64_t txTicks = tx.TicksIn(d);
-  if (txBusy_) {
-    if (txTicks >= txTicksLeft_) {
-      const uint64_t done = syncedTo_ + tx.CycleOfTick(txTicksLeft_);
-      txBusy_ = false;
-      txOut_.push_back({txValue_, done});
+  if (TxBusy) {
+    if (txTicks >= TxTicksLeft) {
+      const uint64_t done = SyncedUntil + tx.CycleOfTick(TxTicksLeft);
+      TxBusy = false;
+      TxOut.push_back({TxValue, done});
       RaiseFlag(sfr::SCON, TI, done);
     } else {
-      txTicksLeft_ -= txTicks;
+      TxTicksLeft -= txTicks;
     }
   }
   if (!tx.Linear && tx.Divider == 2) {
-    const uint64_t n = tx.Timer.OverflowsIn(d) + t1Half_;
-    t1Half_ = static_cast<unsigned>(n & 1);
+    const uint64_t n = tx.Timer.OverflowsIn(d) + T1Half;
+    T1Half = static_cast<unsigned>(n & 1);
   }
-  div16_ = static_cast<unsigned>((div16_ + txTicks) % TicksPerBit);
+  Div16 = static_cast<unsigned>((Div16 + txTicks) % TicksPerBit);
 
-  if (!rxBusy_) return;
+  if (!RxBusy) return;
   const TTickSource rx = SerialTicks(true);
   const uint64_t rxTicks = rx.TicksIn(d);
   uint64_t used = 0;
-  while (rxBusy_ && rxTicks - used >= rxTicksLeft_) {
-    used += rxTicksLeft_;
-    FinishReceive(syncedTo_ + rx.CycleOfTick(used));
+  while (RxBusy && rxTicks - used >= RxTicksLeft) {
+    used += RxTicksLeft;
+    FinishReceive(SyncedUntil + rx.CycleOfTick(used));
     TryStartReceive();
     // The next frame's start bit follows the rest of this stop bit.
-    if (rxBusy_ && SerialMode() != 0) rxTicksLeft_ += TicksPerBit / 2;
+    if (RxBusy && SerialMode() != 0) RxTicksLeft += TicksPerBit / 2;
   }
-  if (rxBusy_) rxTicksLeft_ -= rxTicks - used;
+  if (RxBusy) RxTicksLeft -= rxTicks - used;
   if (!rx.Linear && rx.Divider == 2) {
-    const uint64_t n = rx.Timer.OverflowsIn(d) + t1HalfRx_;
-    t1HalfRx_ = static_cast<unsigned>(n & 1);
+    const uint64_t n = rx.Timer.OverflowsIn(d) + T1HalfRx;
+    T1HalfRx = static_cast<unsigned>(n & 1);
   }
 }
 
 void TMachineSim::QueueUartInput(uint16_t value) {
-  SyncTo(cycles_);
-  rxQueue_.push_back(static_cast<uint16_t>(value & 0x1FF));
+  SyncTo(Boundary);
+  RxQueue.push_back(static_cast<uint16_t>(value & 0x1FF));
   TryStartReceive();
-  nextCheck_ = 0;
+  NextCheck = 0;
 }
 
 std::vector<TUartFrame> TMachineSim::TakeUartOutput() {
   std::vector<TUartFrame> out;
-  out.swap(txOut_);
+  out.swap(TxOut);
   return out;
 }
 
 // ---------------------------------------------------------------- catching up
 
 void TMachineSim::SyncTo(uint64_t t) {
-  if (t <= syncedTo_) return;
+  if (t <= SyncedUntil) return;
   // Pin samples and counts due before t, each at the start of its cycle.
-  while (!pending_.empty()) {
-    auto first = std::min_element(pending_.begin(), pending_.end(),
+  while (!Pending.empty()) {
+    auto first = std::min_element(Pending.begin(), Pending.end(),
                                   [](const TPending& a, const TPending& b) { return a.Cycle < b.Cycle; });
     if (first->Cycle >= t) break;
     const TPending e = *first;
-    pending_.erase(first);
-    AdvanceTo(std::max(e.Cycle, syncedTo_));
+    Pending.erase(first);
+    AdvanceTo(std::max(e.Cycle, SyncedUntil));
     if (e.Kind == TPending::Sample)
       Sample(e);
     else
@@ -815,11 +815,11 @@ void TMachineSim::SyncTo(uint64_t t) {
 }
 
 void TMachineSim::AdvanceTo(uint64_t t) {
-  if (t <= syncedTo_) return;
-  const uint64_t d = t - syncedTo_;
+  if (t <= SyncedUntil) return;
+  const uint64_t d = t - SyncedUntil;
   AdvanceSerial(d);
   AdvanceTimers(d);
-  syncedTo_ = t;
+  SyncedUntil = t;
 }
 
 }  // namespace wb51

@@ -57,7 +57,7 @@ class TMachineSim {
   void Reset();
 
   // Machine cycles since reset.
-  uint64_t Cycles() const { return cycles_; }
+  uint64_t Cycles() const { return Boundary; }
 
   // Executes one instruction. When an interrupt is accepted at this
   // boundary, its call to the vector is made first and the first
@@ -72,7 +72,7 @@ class TMachineSim {
   // ---- Pins ----
   // Pin levels of port 0..3: latch AND external input.
   uint8_t PortPins(int port) const;
-  uint8_t PortInput(int port) const { return input_[port & 3]; }
+  uint8_t PortInput(int port) const { return Input[port & 3]; }
   // External levels driven onto port 0..3 (1 = released, pulled high; 0 =
   // held low, as by a key to ground). Edges reach INT0/INT1, T0/T1, T2 and
   // T2EX at the current cycle.
@@ -81,12 +81,12 @@ class TMachineSim {
   // ---- Serial port ----
   // Queues a frame for the receiver (bit 8: ninth bit / stop bit).
   void QueueUartInput(uint16_t value);
-  size_t PendingUartInput() const { return rxQueue_.size(); }
+  size_t PendingUartInput() const { return RxQueue.size(); }
   // Frames the program sent since the last call, in order.
   std::vector<TUartFrame> TakeUartOutput();
 
   // Interrupt levels in service: bit 0 low priority, bit 1 high priority.
-  uint8_t LevelsInService() const { return inService_; }
+  uint8_t LevelsInService() const { return InService; }
 
  private:
   friend struct TMachineBus;
@@ -112,7 +112,7 @@ class TMachineSim {
   // Advances timers, serial port and flags to the start of cycle t.
   void SyncTo(uint64_t t);
   void AdvanceTo(uint64_t t);
-  // At an instruction boundary (cycles_): catch up, then accept a pending
+  // At an instruction boundary (Boundary): catch up, then accept a pending
   // interrupt (true: PC is at its vector now) or plan the next check.
   bool Service(uint16_t& pc);
   uint64_t NextEventCycle() const;
@@ -130,7 +130,7 @@ class TMachineSim {
   void Timer2External(uint64_t at);
 
   // Pins.
-  uint8_t Pins(int port) const { return static_cast<uint8_t>(cpu_.SFR[(port << 4) & 0x7F] & input_[port]); }
+  uint8_t Pins(int port) const { return static_cast<uint8_t>(Cpu.SFR[(port << 4) & 0x7F] & Input[port]); }
   void PinsChanged(uint64_t cycle);
   struct TPending;
   void Sample(const TPending& e);
@@ -141,33 +141,33 @@ class TMachineSim {
   void StartTransmit(uint8_t value);
   void TryStartReceive();
   void FinishReceive(uint64_t cycle);
-  int SerialMode() const { return cpu_.SFR[0x98 & 0x7F] >> 6; }
+  int SerialMode() const { return Cpu.SFR[0x98 & 0x7F] >> 6; }
 
-  TCPU& cpu_;
-  uint64_t cycles_ = 0;                   // current instruction boundary
-  uint64_t instrEnd_ = 0;                 // end of the instruction being executed
-  uint8_t op_ = 0;                        // its opcode
-  uint64_t syncedTo_ = 0;                 // peripherals are up to date until here
-  uint64_t nextCheck_ = 0;                // boundary at which Service must run
-  uint64_t visibleAt_[SourceCount] = {};  // first boundary at which each request can be taken
-  uint8_t inService_ = 0;
-  uint8_t savedTcon_ = 0, savedScon_ = 0, savedT2con_ = 0;  // request flags at the end of the last run
-  bool blockNext_ = false;                                  // RETI or IE/IP write: one more instruction first
-  uint8_t input_[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  uint8_t lastP1_ = 0xFF, lastP3_ = 0xFF;
+  TCPU& Cpu;
+  uint64_t Boundary = 0;                 // current instruction boundary
+  uint64_t InstrEnd = 0;                 // end of the instruction being executed
+  uint8_t Op = 0;                        // its opcode
+  uint64_t SyncedUntil = 0;              // peripherals are up to date until here
+  uint64_t NextCheck = 0;                // boundary at which Service must run
+  uint64_t VisibleAt[SourceCount] = {};  // first boundary at which each request can be taken
+  uint8_t InService = 0;
+  uint8_t SavedTcon = 0, SavedScon = 0, SavedT2con = 0;  // request flags at the end of the last run
+  bool BlockNext = false;                                // RETI or IE/IP write: one more instruction first
+  uint8_t Input[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t LastP1 = 0xFF, LastP3 = 0xFF;
 
   // Serial port.
-  bool txBusy_ = false;
-  uint16_t txValue_ = 0;
-  uint64_t txTicksLeft_ = 0;
-  unsigned div16_ = 0;     // transmitter's divide-by-16 counter
-  unsigned t1Half_ = 0;    // divide-by-2 of timer 1 overflows when SMOD is 0 (transmitter)
-  unsigned t1HalfRx_ = 0;  // the same for the receiver
-  bool rxBusy_ = false;
-  uint64_t rxTicksLeft_ = 0;
-  uint16_t rxValue_ = 0;
-  std::deque<uint16_t> rxQueue_;
-  std::vector<TUartFrame> txOut_;
+  bool TxBusy = false;
+  uint16_t TxValue = 0;
+  uint64_t TxTicksLeft = 0;
+  unsigned Div16 = 0;     // transmitter's divide-by-16 counter
+  unsigned T1Half = 0;    // divide-by-2 of timer 1 overflows when SMOD is 0 (transmitter)
+  unsigned T1HalfRx = 0;  // the same for the receiver
+  bool RxBusy = false;
+  uint64_t RxTicksLeft = 0;
+  uint16_t RxValue = 0;
+  std::deque<uint16_t> RxQueue;
+  std::vector<TUartFrame> TxOut;
 
   // Pin samples and counter-input counts due in a later cycle.
   struct TPending {
@@ -176,7 +176,7 @@ class TMachineSim {
     int Kind;
     uint8_t P1, P3;  // Sample: the levels to sample
   };
-  std::vector<TPending> pending_;
+  std::vector<TPending> Pending;
 };
 
 }  // namespace wb51
