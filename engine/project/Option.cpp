@@ -244,6 +244,7 @@ std::optional<std::string> TOption::Serialize(const std::string& workingDir, std
   AppendTaggedRecord(b, optiontag::IncPath, incPath);
   AppendTaggedRecord(b, optiontag::LibPath, libPath);
   AppendTaggedRecord(b, optiontag::WorkingDir, workingDirBytes);
+  AppendTaggedRecord(b, optiontag::PeripheralSim, std::string(1, PeripheralSim ? '\1' : '\0'), false);
   return b;
 }
 
@@ -330,6 +331,9 @@ void TOption::Deserialize(const std::string& b) {
           std::error_code ec;
           std::filesystem::current_path(PathFromUtf8(WorkingDirectory), ec);
         }
+        break;
+      case optiontag::PeripheralSim:
+        if (!rec->Text.empty()) PeripheralSim = rec->Text[0] != 0;
         break;
       case optiontag::RegisterDef:
         // A definition record shorter than a definition carries no usable

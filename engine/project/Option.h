@@ -44,7 +44,10 @@ struct TEditorFont {
 namespace optiontag {
 constexpr uint8_t AsmOther = 0, COther = 1, LinkOther = 2, LibName = 3, BinPath = 4, IncPath = 5, LibPath = 6,
                   WorkingDir = 7, RegisterDef = 8;
-}
+// One byte, 1 or 0: peripheral simulation offline. Readers that do not know
+// the tag skip it; a file without it means on.
+constexpr uint8_t PeripheralSim = 9;
+}  // namespace optiontag
 
 // Names of the settings' texts in messages, as the option dialog calls them.
 namespace optiontext {
@@ -105,6 +108,9 @@ class TOption {
   std::string BinPath = DefaultBinPath();
   std::string IncPath = DefaultIncPath();
   std::string LibPath = DefaultLibPath();
+  // Offline the simulator runs the whole machine (cycles, timers,
+  // interrupts, serial port, pins) rather than instructions alone.
+  bool PeripheralSim = true;
 
   // Tag 7: the last working directory read from the file. When
   // ApplyWorkingDirectory is set (the default), Load also makes it the

@@ -76,6 +76,7 @@ std::string GoldenDefaults(const std::string& workingDir) {
   b += Record(5, TOption::DefaultIncPath());
   b += Record(6, TOption::DefaultLibPath());
   b += Record(7, workingDir);
+  b += Record(9, std::string("\x01"));  // peripheral simulation on
   return b;
 }
 
@@ -333,6 +334,7 @@ TEST_F(OptionTest, TextsAreWrittenInGbkAndATextWithoutAGbkFormIsRefused) {
                          {5, TOption::DefaultIncPath()},
                          {6, TOption::DefaultLibPath()},
                          {7, "/\xB9\xA4\xD7\xF7"},
+                         {9, "\x01"},
                      }));
 
   // A name GBK cannot hold is refused with a message naming it; the file
@@ -544,6 +546,34 @@ TEST_F(OptionTest, SavesKilledAtRandomLeaveNoStrayFileAfterTheNextSave) {
               interrupted, DirectoryEntries(Dir.Path).size());
   ASSERT_TRUE(o.Save("/wd"));
   EXPECT_EQ(DirectoryEntries(Dir.Path), std::vector<std::string>{"kpx51m.dsk"});
+}
+
+// The peripheral-simulation switch travels in a record of its own (tag 9,
+// one byte) that the fixed block's readers skip: on by default and for a
+// file written without it, off when the user turned it off.
+TEST_F(OptionTest, PeripheralSimulationSwitch) {
+  TOption o = Make();
+  o.SetDefaults();
+  EXPECT_TRUE(o.PeripheralSim);
+  o.PeripheralSim = false;
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_FALSE(r.PeripheralSim);
+  r.SetDefaults();
+  EXPECT_TRUE(r.PeripheralSim);
+
+  std::string old = GoldenDefaults("/wd");
+  old.resize(old.size() - 4);  // a file of a program without the switch
+  WriteBytes(Path, old);
+  TOption fresh = Make();
+  ASSERT_EQ(fresh.Load(), 0);
+  EXPECT_TRUE(fresh.PeripheralSim);
+
+  WriteBytes(Path, old + Record(9, std::string("\x00", 1)) + Record(0, "/a"));
+  ASSERT_EQ(fresh.Load(), 0);
+  EXPECT_FALSE(fresh.PeripheralSim);
+  EXPECT_EQ(fresh.AsmOther, "/a") << "records after it are still read";
 }
 
 }  // namespace
