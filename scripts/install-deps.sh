@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n libqt6serialport6 libgl-dev
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
-  sdcc srecord sdcc-ucsim
+  sdcc srecord sdcc-ucsim as31
 )
 
 missing=()
