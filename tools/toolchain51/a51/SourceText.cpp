@@ -68,6 +68,9 @@ class TReader {
     std::vector<fs::path> dirs{text_.Files[from].Path.parent_path(), fs::path()};
     dirs.insert(dirs.end(), dirs_.begin(), dirs_.end());
     std::optional<fs::path> path = omf51::FindFileIn(name, dirs);
+    // A folder of another machine ("C:\LAB\REG52.INC"): the file name alone.
+    const fs::path given = omf51::PathFromText(name);
+    if (!path && given.has_parent_path()) path = omf51::FindFileIn(given.filename().string(), dirs);
     std::optional<std::string> bytes = path ? omf51::ReadFile(*path) : std::nullopt;
     if (!bytes) {
       text_.Lines[lineIndex].Problems.push_back({errInclude, "CANNOT OPEN INCLUDE FILE: " + name});

@@ -172,8 +172,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> inputProblems;
   const std::vector<fs::path> libDirs = LibraryDirs(argv[0]);
   for (const std::string& name : cmd.Inputs) {
-    std::optional<fs::path> path = omf51::FindFile(omf51::PathFromText(name));
-    if (!path && omf51::UpperExtension(omf51::PathFromText(name)) == ".LIB") path = omf51::FindFileIn(name, libDirs);
+    const fs::path given = omf51::PathFromText(name);
+    std::optional<fs::path> path = omf51::FindFile(given);
+    const bool library = omf51::UpperExtension(given) == ".LIB";
+    if (!path && library) path = omf51::FindFileIn(name, libDirs);
+    // A folder of another machine ("C:\LAB\X.LIB"): the file name alone.
+    if (!path && given.has_parent_path())
+      path = omf51::FindFileIn(given.filename().string(), library ? libDirs : std::vector<fs::path>{fs::path()});
     l51::TInputFile input;
     if (!path) {
       inputProblems.push_back("CANNOT OPEN FILE " + name);

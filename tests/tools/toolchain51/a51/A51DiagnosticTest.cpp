@@ -214,6 +214,13 @@ TEST(A51ListingTest, IncludedLines) {
   EXPECT_NE(r.Listing.find("=1     2     BAD"), std::string::npos) << r.Listing;
   EXPECT_NE(r.Listing.find("(regs.inc, LINE 2)"), std::string::npos);
 
+  // A folder of the Windows machine the source came from: the file name counts.
+  dir.Write("WIN.ASM", "$INCLUDE(C:\\LAB\\INC\\Regs.Inc)\n\tORG 0\n\tCLR LED\n\tEND\n");
+  a51::TSourceText win;
+  ASSERT_TRUE(a51::ReadSourceText(dir.File("WIN.ASM").string(), {}, win));
+  ASSERT_EQ(win.Lines.size(), 6u);
+  EXPECT_TRUE(win.Lines[0].Problems.empty());
+
   // A missing include file and an include of itself.
   dir.Write("LOOP.ASM", "$INCLUDE(LOOP.ASM)\n\tNOP\n");
   a51::TSourceText loop;

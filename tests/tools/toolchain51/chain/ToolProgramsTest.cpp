@@ -107,6 +107,9 @@ TEST_F(ToolProgramsTest, LibrariesAndLibraryRequests) {
   ASSERT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_NE(Read("M.M51").find("LIBDIR/mylib.lib (F2)"), std::string::npos) << Read("M.M51");
   EXPECT_EQ(Read("M.M51").find("(F1)"), std::string::npos);
+  // A library entry naming a folder of another machine: found by its name in C51LIB.
+  r = Tool("L51", {"M.o,C:\\TOOLS\\LIB\\MYLIB.LIB", "TO", "M.OMF"}, {"C51LIB=" + (Dir / "LIBDIR").string()});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out;
 
   // The same module asking for the library itself.
   std::optional<std::string> bytes = omf51::ReadFile(Dir / "M.o");
