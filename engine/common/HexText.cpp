@@ -3,7 +3,7 @@
 namespace wb51 {
 
 namespace {
-const char kDigits[] = "0123456789ABCDEF";
+const char Digits[] = "0123456789ABCDEF";
 }
 
 int HexDigitValue(char c) {
@@ -23,13 +23,13 @@ std::string BytesToHex(const uint8_t* data, size_t count) {
   std::string s;
   s.reserve(count * 2);
   for (size_t i = 0; i < count; ++i) {
-    s += kDigits[data[i] >> 4];
-    s += kDigits[data[i] & 15];
+    s += Digits[data[i] >> 4];
+    s += Digits[data[i] & 15];
   }
   return s;
 }
 
-std::string Hex2(unsigned value) { return {kDigits[(value >> 4) & 15], kDigits[value & 15]}; }
+std::string Hex2(unsigned value) { return {Digits[(value >> 4) & 15], Digits[value & 15]}; }
 
 std::string Hex4(unsigned value) { return Hex2((value >> 8) & 0xFF) + Hex2(value & 0xFF); }
 

@@ -18,49 +18,49 @@ class TListIndexError : public std::out_of_range {
 class TLongIntList {
  public:
   int Add(int32_t value) {
-    items_.push_back(value);
-    return static_cast<int>(items_.size()) - 1;
+    Values.push_back(value);
+    return static_cast<int>(Values.size()) - 1;
   }
   int32_t Get(int index) const {
     Check(index);
-    return items_[static_cast<size_t>(index)];
+    return Values[static_cast<size_t>(index)];
   }
   void Set(int index, int32_t value) {
     Check(index);
-    items_[static_cast<size_t>(index)] = value;
+    Values[static_cast<size_t>(index)] = value;
   }
   int32_t operator[](int index) const { return Get(index); }
   // Index of the first entry equal to value, or -1.
   int IndexOf(int32_t value) const {
-    for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i] == value) return static_cast<int>(i);
+    for (size_t i = 0; i < Values.size(); ++i)
+      if (Values[i] == value) return static_cast<int>(i);
     return -1;
   }
   void Delete(int index) {
     Check(index);
-    items_.erase(items_.begin() + index);
+    Values.erase(Values.begin() + index);
   }
   // Removes the first entry equal to value; returns its former index or -1.
   int Remove(int32_t value) {
     int i = IndexOf(value);
-    if (i >= 0) items_.erase(items_.begin() + i);
+    if (i >= 0) Values.erase(Values.begin() + i);
     return i;
   }
-  void Clear() { items_.clear(); }
-  int Count() const { return static_cast<int>(items_.size()); }
-  bool Empty() const { return items_.empty(); }
+  void Clear() { Values.clear(); }
+  int Count() const { return static_cast<int>(Values.size()); }
+  bool Empty() const { return Values.empty(); }
 
-  const std::vector<int32_t>& Items() const { return items_; }
-  auto begin() const { return items_.begin(); }
-  auto end() const { return items_.end(); }
+  const std::vector<int32_t>& Items() const { return Values; }
+  auto begin() const { return Values.begin(); }
+  auto end() const { return Values.end(); }
 
   bool operator==(const TLongIntList& other) const = default;
 
  private:
   void Check(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= items_.size()) throw TListIndexError(index);
+    if (index < 0 || static_cast<size_t>(index) >= Values.size()) throw TListIndexError(index);
   }
-  std::vector<int32_t> items_;
+  std::vector<int32_t> Values;
 };
 
 }  // namespace wb51

@@ -21,12 +21,12 @@ uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
 }  // namespace
 
 TPort::TPort(TCPU& cpu, IHost& host, ISerialDevice& device, const TEmulatorSettings& settings)
-    : cpu_(cpu), host_(host), device_(device), settings_(settings) {
-  cpu_.Writer = this;
+    : Cpu(cpu), Host(host), Device(device), Settings(settings) {
+  Cpu.Writer = this;
 }
 
 TPort::~TPort() {
-  if (cpu_.Writer == this) cpu_.Writer = nullptr;
+  if (Cpu.Writer == this) Cpu.Writer = nullptr;
   ClosePort();
 }
 
@@ -40,32 +40,32 @@ std::string TPort::PortName(uint8_t choice) {
 bool TPort::OpenPort() {
   NeedsInit = 1;
   StatePending = 0;
-  if (device_.IsOpen()) device_.Close();
-  const std::string name = PortName(settings_.PortChoice);
-  if (name.empty() || !device_.Open(name)) {
-    host_.ShowMessage(std::string(OpenFailedText) + name);
+  if (Device.IsOpen()) Device.Close();
+  const std::string name = PortName(Settings.PortChoice);
+  if (name.empty() || !Device.Open(name)) {
+    Host.ShowMessage(std::string(OpenFailedText) + name);
     return false;
   }
-  device_.Purge();
+  Device.Purge();
   return true;
 }
 
 void TPort::ClosePort() {
-  if (device_.IsOpen()) device_.Close();
+  if (Device.IsOpen()) Device.Close();
 }
 
-bool TPort::IsOpen() const { return device_.IsOpen(); }
+bool TPort::IsOpen() const { return Device.IsOpen(); }
 
 void TPort::SendCommand(uint8_t cmd, const uint8_t* payload, uint16_t length) {
   if (!IsOpen()) return;
-  device_.Purge();
+  Device.Purge();
   std::vector<uint8_t> frame;
   frame.reserve(size_t{length} + 1);
   frame.push_back(cmd);
   if (payload && length) frame.insert(frame.end(), payload, payload + length);
-  device_.Write(frame.data(), frame.size());
-  ++commandSerial_;
-  lastFrame_.swap(frame);
+  Device.Write(frame.data(), frame.size());
+  ++CommandSerial;
+  LastFrame.swap(frame);
 }
 
 void TPort::SendCommand(uint8_t cmd, std::span<const uint8_t> payload) {
@@ -78,10 +78,10 @@ TReply TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   if (delivered) *delivered = false;
   if (!IsOpen()) return TReply::LinkLost;
   if (n == 0) return TReply::Ok;
-  buffer_.resize(n);
-  int got = device_.Read(buffer_.data(), n);
+  Buffer.resize(n);
+  int got = Device.Read(Buffer.data(), n);
   if (got == n) {
-    if (dest) std::memcpy(dest, buffer_.data(), n);
+    if (dest) std::memcpy(dest, Buffer.data(), n);
     if (delivered) *delivered = true;
     return TReply::Ok;
   }
@@ -90,30 +90,30 @@ TReply TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   const uint8_t ping = PingResync;
   SendCommand(CmdPing, &ping, 1);
   uint8_t answer[PingReplySize] = {};
-  got = device_.Read(answer, PingReplySize);
+  got = Device.Read(answer, PingReplySize);
   if (got == PingReplySize && answer[0] == PingAnswer0 && answer[1] == PingAnswer1) return TReply::Ok;
 
-  cpu_.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
-  if (!host_.AskYesNo(NotConnectedText)) ClosePort();
+  Cpu.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
+  if (!Host.AskYesNo(NotConnectedText)) ClosePort();
   return TReply::LinkLost;
 }
 
 TReply TPort::WaitReply(uint8_t* dest, uint16_t n) {
-  if (!cpu_.Running) return ReadReply(dest, n);
-  const std::vector<uint8_t> awaited = lastFrame_;
-  uint64_t serial = commandSerial_;
-  while (cpu_.Running) {
-    host_.ProcessMessages();
+  if (!Cpu.Running) return ReadReply(dest, n);
+  const std::vector<uint8_t> awaited = LastFrame;
+  uint64_t serial = CommandSerial;
+  while (Cpu.Running) {
+    Host.ProcessMessages();
     if (!IsOpen()) return TReply::LinkLost;
-    if (commandSerial_ != serial && cpu_.Running && !awaited.empty()) {
+    if (CommandSerial != serial && Cpu.Running && !awaited.empty()) {
       // A command sent re-entrantly from inside the pump purged the reply
       // awaited here; ask again rather than wait for it forever.
       SendCommand(awaited[0], awaited.data() + 1, static_cast<uint16_t>(awaited.size() - 1));
-      serial = commandSerial_;
+      serial = CommandSerial;
       continue;
     }
-    if (device_.BytesWaiting() == n) break;
-    if (!cpu_.Running) return TReply::Abandoned;
+    if (Device.BytesWaiting() == n) break;
+    if (!Cpu.Running) return TReply::Abandoned;
   }
   return ReadReply(dest, n);
 }
@@ -124,11 +124,11 @@ bool TPort::Exchange(uint8_t cmd, std::span<const uint8_t> payload, uint8_t* rep
 }
 
 void TPort::GaugeMax(int max) {
-  gaugeMax_ = max;
-  host_.GaugeSetMax(max);
+  GaugeMaximum = max;
+  Host.GaugeSetMax(max);
 }
 
-void TPort::GaugePos(int pos) { host_.GaugeSetPos(pos); }
+void TPort::GaugePos(int pos) { Host.GaugeSetPos(pos); }
 
 // ---------------------------------------------------------------- memory
 
@@ -159,24 +159,24 @@ bool TPort::RangeTransfer(uint8_t cmd, uint16_t address, uint16_t length, bool t
     if (!chunk(address + ChunkSize * full, rest)) return false;
     if (gauge) GaugePos(static_cast<int>(full) + 1);
   }
-  if (gauge) GaugePos(gaugeMax_);
+  if (gauge) GaugePos(GaugeMaximum);
   return true;
 }
 
 bool TPort::ReadCodeRange(uint16_t address, uint16_t length) {
-  return RangeTransfer(CmdReadCode, address, length, false, cpu_.Code, true);
+  return RangeTransfer(CmdReadCode, address, length, false, Cpu.Code, true);
 }
 
 bool TPort::WriteCodeRange(uint16_t address, uint16_t length) {
-  return RangeTransfer(CmdWriteCode, address, length, true, cpu_.Code, true);
+  return RangeTransfer(CmdWriteCode, address, length, true, Cpu.Code, true);
 }
 
 bool TPort::ReadXDataRange(uint16_t address, uint16_t length) {
-  return RangeTransfer(CmdReadXData, address, length, false, cpu_.XData, false);
+  return RangeTransfer(CmdReadXData, address, length, false, Cpu.XData, false);
 }
 
 bool TPort::WriteXDataRange(uint16_t address, uint16_t length) {
-  return RangeTransfer(CmdWriteXData, address, length, true, cpu_.XData, true);
+  return RangeTransfer(CmdWriteXData, address, length, true, Cpu.XData, true);
 }
 
 bool TPort::IRamTransfer(uint8_t address, uint16_t length, bool write) {
@@ -188,11 +188,11 @@ bool TPort::IRamTransfer(uint8_t address, uint16_t length, bool write) {
     const uint8_t at = static_cast<uint8_t>(a);
     if (at < FirstTransferredIRam) continue;
     if (write) {
-      const uint8_t payload[] = {CmdWriteIRam, at, cpu_.IRam[at]};
+      const uint8_t payload[] = {CmdWriteIRam, at, Cpu.IRam[at]};
       if (!Exchange(CmdWriteIRam, payload, nullptr, 1, false)) return false;
     } else {
       const uint8_t payload[] = {CmdReadIRam, at};
-      if (!Exchange(CmdReadIRam, payload, &cpu_.IRam[at], 1, false)) return false;
+      if (!Exchange(CmdReadIRam, payload, &Cpu.IRam[at], 1, false)) return false;
     }
   }
   return true;
@@ -206,14 +206,14 @@ bool TPort::ReadSfr(uint8_t address) {
   if (!IsOpen()) return false;
   if (address < 0x80) return true;
   const uint8_t payload[] = {address};
-  return Exchange(CmdReadSfr, payload, &cpu_.Sfr(address), 1, false);
+  return Exchange(CmdReadSfr, payload, &Cpu.Sfr(address), 1, false);
 }
 
 bool TPort::WriteSfr(uint8_t address) {
   if (!IsOpen()) return false;
   address |= 0x80;
   if (IsContextRegister(address)) return true;
-  const uint8_t payload[] = {address, cpu_.Sfr(address)};
+  const uint8_t payload[] = {address, Cpu.Sfr(address)};
   return Exchange(CmdWriteSfr, payload, nullptr, 1, false);
 }
 
@@ -252,55 +252,55 @@ bool TPort::ReadState() {
   // it is rather than storing a record that never arrived.
   if (!delivered) return true;
 
-  cpu_.Sfr(sfr::ACC) = r[stop::ACC];
-  cpu_.Sfr(sfr::PSW) = r[stop::PSW];
-  cpu_.Sfr(sfr::B) = r[stop::B];
-  cpu_.Sfr(sfr::SP) = r[stop::SP];
-  cpu_.Sfr(sfr::DPH) = r[stop::DPH];
-  cpu_.Sfr(sfr::DPL) = r[stop::DPL];
+  Cpu.Sfr(sfr::ACC) = r[stop::ACC];
+  Cpu.Sfr(sfr::PSW) = r[stop::PSW];
+  Cpu.Sfr(sfr::B) = r[stop::B];
+  Cpu.Sfr(sfr::SP) = r[stop::SP];
+  Cpu.Sfr(sfr::DPH) = r[stop::DPH];
+  Cpu.Sfr(sfr::DPL) = r[stop::DPL];
   auto byName = [&](const char* name, uint8_t value) {
-    const int i = cpu_.FindRegister(name);
-    if (i >= 0) cpu_.SFR[cpu_.RegisterDefs[static_cast<size_t>(i)].Addr & 0x7F] = value;
+    const int i = Cpu.FindRegister(name);
+    if (i >= 0) Cpu.SFR[Cpu.RegisterDefs[static_cast<size_t>(i)].Addr & 0x7F] = value;
   };
   byName("IE", r[stop::IE]);
   byName("TCON", r[stop::TCON]);
   byName("P2", r[stop::P2]);
-  std::memcpy(cpu_.IRam, r + stop::IRam, stop::IRamBytes);
-  cpu_.PC = static_cast<uint16_t>(r[stop::PCH] << 8 | r[stop::PCL]);
+  std::memcpy(Cpu.IRam, r + stop::IRam, stop::IRamBytes);
+  Cpu.PC = static_cast<uint16_t>(r[stop::PCH] << 8 | r[stop::PCL]);
 
   if (const uint8_t vector = r[stop::CallVector]) {
     // Enter the pending interrupt as the processor would: push PC, jump.
-    const uint8_t sp = cpu_.Sfr(sfr::SP);
+    const uint8_t sp = Cpu.Sfr(sfr::SP);
     const uint8_t at = static_cast<uint8_t>(sp + 1);
-    cpu_.IRam[at] = Lo(cpu_.PC);
-    cpu_.IRam[static_cast<uint8_t>(sp + 2)] = Hi(cpu_.PC);
+    Cpu.IRam[at] = Lo(Cpu.PC);
+    Cpu.IRam[static_cast<uint8_t>(sp + 2)] = Hi(Cpu.PC);
     WriteIRamRange(at, 2);
-    cpu_.Sfr(sfr::SP) = static_cast<uint8_t>(sp + 2);
-    cpu_.PC = vector;
+    Cpu.Sfr(sfr::SP) = static_cast<uint8_t>(sp + 2);
+    Cpu.PC = vector;
   }
   return true;
 }
 
 std::vector<uint8_t> TPort::BuildResumeBlock() {
-  const bool a = settings_.UsesSetA();
+  const bool a = Settings.UsesSetA();
   const TResumeLayout& lay = a ? ResumeLayoutA : ResumeLayoutB;
-  std::vector<uint8_t> block(cpu_.IRam, cpu_.IRam + ResumeIRamBytes);
+  std::vector<uint8_t> block(Cpu.IRam, Cpu.IRam + ResumeIRamBytes);
   if (a)
     block.insert(block.end(), ResumeRoutineA.begin(), ResumeRoutineA.end());
   else
     block.insert(block.end(), ResumeRoutineB.begin(), ResumeRoutineB.end());
-  auto reg = [&](const char* name) { return static_cast<uint8_t>(cpu_.GetRegisterValue(cpu_.FindRegister(name))); };
+  auto reg = [&](const char* name) { return static_cast<uint8_t>(Cpu.GetRegisterValue(Cpu.FindRegister(name))); };
   if (lay.P2 >= 0) block[static_cast<size_t>(lay.P2)] = reg("P2");
-  block[static_cast<size_t>(lay.SP)] = cpu_.Sfr(sfr::SP);
-  block[static_cast<size_t>(lay.PSW)] = cpu_.Sfr(sfr::PSW);
-  block[static_cast<size_t>(lay.B)] = cpu_.Sfr(sfr::B);
+  block[static_cast<size_t>(lay.SP)] = Cpu.Sfr(sfr::SP);
+  block[static_cast<size_t>(lay.PSW)] = Cpu.Sfr(sfr::PSW);
+  block[static_cast<size_t>(lay.B)] = Cpu.Sfr(sfr::B);
   block[static_cast<size_t>(lay.TCON)] = reg("TCON");
-  block[static_cast<size_t>(lay.ACC)] = cpu_.Sfr(sfr::ACC);
-  block[static_cast<size_t>(lay.DPH)] = cpu_.Sfr(sfr::DPH);
-  block[static_cast<size_t>(lay.DPL)] = cpu_.Sfr(sfr::DPL);
+  block[static_cast<size_t>(lay.ACC)] = Cpu.Sfr(sfr::ACC);
+  block[static_cast<size_t>(lay.DPH)] = Cpu.Sfr(sfr::DPH);
+  block[static_cast<size_t>(lay.DPL)] = Cpu.Sfr(sfr::DPL);
   block[static_cast<size_t>(lay.IE)] = reg("IE");
-  block[static_cast<size_t>(lay.PCH)] = Hi(cpu_.PC);
-  block[static_cast<size_t>(lay.PCL)] = Lo(cpu_.PC);
+  block[static_cast<size_t>(lay.PCH)] = Hi(Cpu.PC);
+  block[static_cast<size_t>(lay.PCL)] = Lo(Cpu.PC);
   return block;
 }
 
@@ -343,25 +343,25 @@ bool TPort::SendBreakpointList(const TLongIntList& list, uint8_t mode) {
       break;
     }
   }
-  GaugePos(gaugeMax_);
+  GaugePos(GaugeMaximum);
   return ok;
 }
 
 bool TPort::ClearBreakpoints() {
   bool ok = true;
-  if (IsOpen()) ok = SendBreakpointList(cpu_.ActiveBreakpoints, BreakpointClear);
-  cpu_.ActiveBreakpoints.Clear();
+  if (IsOpen()) ok = SendBreakpointList(Cpu.ActiveBreakpoints, BreakpointClear);
+  Cpu.ActiveBreakpoints.Clear();
   return ok;
 }
 
 bool TPort::SetBreakpoints(const TLongIntList* list) {
   if (!list) return ClearBreakpoints();
-  if (*list == cpu_.ActiveBreakpoints) return true;
+  if (*list == Cpu.ActiveBreakpoints) return true;
   const TLongIntList wanted = *list;  // the caller may pass ActiveBreakpoints' own storage
   bool ok = ClearBreakpoints();
   if (wanted.Empty()) return ok;
-  for (int32_t a : wanted) cpu_.ActiveBreakpoints.Add(a);
-  if (IsOpen()) ok = SendBreakpointList(cpu_.ActiveBreakpoints, BreakpointSet) && ok;
+  for (int32_t a : wanted) Cpu.ActiveBreakpoints.Add(a);
+  if (IsOpen()) ok = SendBreakpointList(Cpu.ActiveBreakpoints, BreakpointSet) && ok;
   return ok;
 }
 
@@ -393,7 +393,7 @@ bool TPort::FullInitialisation() {
   Exchange(CmdHold, {&one, 1}, nullptr, 1, true);
   GaugePos(++pos);
 
-  const bool setA = settings_.UsesSetA();
+  const bool setA = Settings.UsesSetA();
   const TInitDataSet& set = setA ? InitDataSetA() : InitDataSetB();
   Exchange(CmdLoadBlock, set.FirstBlock, nullptr, 1, true);
   GaugePos(++pos);
@@ -409,7 +409,7 @@ bool TPort::FullInitialisation() {
   }
   Exchange(CmdLoadWords, payload, nullptr, 1, true);
   GaugePos(++pos);
-  Exchange(CmdLoadBlock, set.ThirdBlock(setA ? 2 * settings_.Ram + settings_.Rom : 0), nullptr, 1, true);
+  Exchange(CmdLoadBlock, set.ThirdBlock(setA ? 2 * Settings.Ram + Settings.Rom : 0), nullptr, 1, true);
   GaugePos(++pos);
 
   SendResetSequence();
@@ -419,44 +419,44 @@ bool TPort::FullInitialisation() {
 }
 
 void TPort::ResetTarget() {
-  cpu_.ActiveBreakpoints.Clear();
+  Cpu.ActiveBreakpoints.Clear();
   if (!IsOpen()) {
     const uint16_t begin = CodeBegin();
-    cpu_.PC = begin == 0xFFFF ? 0x0000 : begin;
-    std::memset(cpu_.SFR, 0, sizeof cpu_.SFR);
-    cpu_.Sfr(sfr::SP) = 0x07;
+    Cpu.PC = begin == 0xFFFF ? 0x0000 : begin;
+    std::memset(Cpu.SFR, 0, sizeof Cpu.SFR);
+    Cpu.Sfr(sfr::SP) = 0x07;
     if (Machine) Machine->Reset();  // ports FFH, cycle counter and peripherals too
     return;
   }
-  cpu_.PC = 0x0000;
-  cpu_.Sfr(sfr::SP) = 0x07;
+  Cpu.PC = 0x0000;
+  Cpu.Sfr(sfr::SP) = 0x07;
   if (NeedsInit) {
     if (!FullInitialisation()) return;
   } else {
     SendResetSequence();
   }
   ReadSfr(sfr::P2);
-  GaugePos(gaugeMax_);
-  cpu_.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
+  GaugePos(GaugeMaximum);
+  Cpu.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
   if (TargetWasReset) TargetWasReset();
 }
 
 void TPort::StepTarget() {
-  cpu_.SetRunning(true);
+  Cpu.SetRunning(true);
   if (IsOpen())
     StartTarget(ModeStep);
   else if (Machine)
     Machine->Step();
   else
-    SimulateInstruction(cpu_);
-  cpu_.SetRunning(false);
+    SimulateInstruction(Cpu);
+  Cpu.SetRunning(false);
 }
 
 void TPort::RunTarget() {
-  cpu_.SetRunning(true);
+  Cpu.SetRunning(true);
   if (IsOpen()) {
     StartTarget(ModeRun);
-    cpu_.SetRunning(false);
+    Cpu.SetRunning(false);
   } else {
     RunOffline();
   }
@@ -475,7 +475,7 @@ void TPort::RunOffline() {
   std::vector<int32_t> mapped;
   bool any = false;
   auto rebuild = [&] {
-    mapped = cpu_.ActiveBreakpoints.Items();
+    mapped = Cpu.ActiveBreakpoints.Items();
     map->reset();
     for (int32_t a : mapped)
       if (a >= 0 && a <= 0xFFFF) map->set(static_cast<size_t>(a));
@@ -485,36 +485,36 @@ void TPort::RunOffline() {
 
   auto nextPump = Clock::now() + PumpInterval;
   for (;;) {
-    if (!cpu_.Running && !AutoStep.Active) break;
+    if (!Cpu.Running && !AutoStep.Active) break;
     if (Machine) {
       Machine->Run(Batch, any ? map.get() : nullptr);
-      if (any && map->test(cpu_.PC)) {
-        cpu_.SetRunning(false);
+      if (any && map->test(Cpu.PC)) {
+        Cpu.SetRunning(false);
         return;
       }
     } else {
       for (int i = 0; i < Batch; ++i) {
-        SimulateInstruction(cpu_);
-        if (any && map->test(cpu_.PC)) {
-          cpu_.SetRunning(false);
+        SimulateInstruction(Cpu);
+        if (any && map->test(Cpu.PC)) {
+          Cpu.SetRunning(false);
           return;
         }
       }
     }
     if (Clock::now() >= nextPump) {
-      host_.ProcessMessages();
+      Host.ProcessMessages();
       nextPump = Clock::now() + PumpInterval;
-      if (cpu_.ActiveBreakpoints.Items() != mapped) rebuild();
-      if (any && map->test(cpu_.PC)) break;
+      if (Cpu.ActiveBreakpoints.Items() != mapped) rebuild();
+      if (any && map->test(Cpu.PC)) break;
     }
   }
-  cpu_.SetRunning(false);
+  Cpu.SetRunning(false);
 }
 
 void TPort::StopTarget() {
-  const bool wasRunning = cpu_.Running != 0;
+  const bool wasRunning = Cpu.Running != 0;
   const bool wasAuto = AutoStep.Active;
-  cpu_.SetRunning(false);
+  Cpu.SetRunning(false);
   AutoStep.Set(false);
   if (IsOpen() && wasRunning && !wasAuto) {
     const uint8_t flag = 1;

@@ -145,14 +145,14 @@ class TPort : public ITargetWriter, public ITargetReader {
   void GaugePos(int pos);
   uint16_t CodeBegin() const;
 
-  TCPU& cpu_;
-  IHost& host_;
-  ISerialDevice& device_;
-  const TEmulatorSettings& settings_;
-  int gaugeMax_ = 0;
-  std::vector<uint8_t> buffer_;
-  uint64_t commandSerial_ = 0;      // counts frames sent
-  std::vector<uint8_t> lastFrame_;  // the last frame sent
+  TCPU& Cpu;
+  IHost& Host;
+  ISerialDevice& Device;
+  const TEmulatorSettings& Settings;
+  int GaugeMaximum = 0;
+  std::vector<uint8_t> Buffer;
+  uint64_t CommandSerial = 0;      // counts frames sent
+  std::vector<uint8_t> LastFrame;  // the last frame sent
 };
 
 }  // namespace wb51

@@ -33,12 +33,12 @@ struct TTypeInfo {
   const char* Name;
   int Size;
 };
-constexpr TTypeInfo kTypes[] = {{"Label", 0}, {"Bit", 1},   {"Char", 1},  {"Byte", 1}, {"Int", 2},   {"Word", 2},
+constexpr TTypeInfo Types[] = {{"Label", 0}, {"Bit", 1},   {"Char", 1},  {"Byte", 1}, {"Int", 2},   {"Word", 2},
                                 {"Long", 4},  {"DWord", 4}, {"Float", 4}, {"None", 0}, {"Label", 0}, {"Void*", 3}};
 }  // namespace
 
-const char* TypeName(uint8_t type) { return type < std::size(kTypes) ? kTypes[type].Name : nullptr; }
-int TypeSize(uint8_t type) { return type < std::size(kTypes) ? kTypes[type].Size : 0; }
+const char* TypeName(uint8_t type) { return type < std::size(Types) ? Types[type].Name : nullptr; }
+int TypeSize(uint8_t type) { return type < std::size(Types) ? Types[type].Size : 0; }
 
 // Widening compares unsigned 16-bit addresses: the begin moves down to
 // first, the end up to last, each independently.

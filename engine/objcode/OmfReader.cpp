@@ -61,7 +61,7 @@ struct TContent {
 class TOmfWalk {
  public:
   explicit TOmfWalk(TOmf& omf, const std::function<void(uint16_t, const uint8_t*, size_t)>& putCode)
-      : omf_(omf), putCode_(putCode) {}
+      : Omf(omf), Put(putCode) {}
 
   void Run(const uint8_t* data, size_t size) {
     size_t offset = 0;
@@ -82,7 +82,7 @@ class TOmfWalk {
   void Dispatch(uint8_t type, const TContent& c) {
     switch (type) {
       case recModuleHeader:
-        if (auto name = c.String(0)) omf_.ModuleName = *name;
+        if (auto name = c.String(0)) Omf.ModuleName = *name;
         break;
       case recContent:
         Content(c);
@@ -112,11 +112,11 @@ class TOmfWalk {
     if (n == 0) return;
     // Addresses are 16-bit: a record running past FFFFH wraps to 0000H.
     uint16_t last = static_cast<uint16_t>(first + n - 1);
-    omf_.Widen(first, last);
-    if (module_) module_->Widen(first, last);
-    if (func_) func_->Widen(first, last);
-    if (block_) block_->Widen(first, last);
-    putCode_(first, c.Data + 3, n);
+    Omf.Widen(first, last);
+    if (Module) Module->Widen(first, last);
+    if (Func) Func->Widen(first, last);
+    if (Block) Block->Widen(first, last);
+    Put(first, c.Data + 3, n);
   }
 
   void Scope(const TContent& c) {
@@ -127,42 +127,42 @@ class TOmfWalk {
         if (!name) return;
         auto module = std::make_unique<TDefModuleInfo>();
         module->Name = *name;
-        module_ = module.get();
-        omf_.Modules.push_back(std::move(module));
-        func_ = nullptr;
+        Module = module.get();
+        Omf.Modules.push_back(std::move(module));
+        Func = nullptr;
         break;
       }
       case blkBeginDo:
-        if (!func_) return;
-        func_->Blocks.push_back(std::make_unique<TDefBlockInfo>());
-        block_ = func_->Blocks.back().get();
-        ++depth_;
+        if (!Func) return;
+        Func->Blocks.push_back(std::make_unique<TDefBlockInfo>());
+        Block = Func->Blocks.back().get();
+        ++Depth;
         break;
       case blkBeginProc: {
         auto name = c.String(1);
-        if (!name || !module_) return;
+        if (!name || !Module) return;
         auto func = std::make_unique<TDefBlockInfo>();
         func->Name = *name;
-        func_ = func.get();
-        module_->Funcs.push_back(std::move(func));
-        block_ = nullptr;
-        depth_ = -1;
+        Func = func.get();
+        Module->Funcs.push_back(std::move(func));
+        Block = nullptr;
+        Depth = -1;
         break;
       }
       case blkEndModule:
         // An assembler module stays open: records up to the next begin
         // module still belong to it.
-        if (module_ && module_->SourceType == stC) module_ = nullptr;
+        if (Module && Module->SourceType == stC) Module = nullptr;
         break;
       case blkEndDo:
-        if (!func_) return;
+        if (!Func) return;
         // Blocks is a flat list in begin order, indexed by depth.
-        --depth_;
-        block_ = depth_ >= 0 && depth_ < static_cast<int>(func_->Blocks.size()) ? func_->Blocks[depth_].get() : nullptr;
+        --Depth;
+        Block = Depth >= 0 && Depth < static_cast<int>(Func->Blocks.size()) ? Func->Blocks[Depth].get() : nullptr;
         break;
       case blkEndProc:
-        func_ = nullptr;
-        block_ = nullptr;
+        Func = nullptr;
+        Block = nullptr;
         break;
       default:
         break;
@@ -174,10 +174,10 @@ class TOmfWalk {
     switch (c.Byte(0)) {
       case defLocals:
       case defPublics:
-        ReadSymbols(c, 1, module_ ? module_->Symbols : omf_.Symbols);
+        ReadSymbols(c, 1, Module ? Module->Symbols : Omf.Symbols);
         break;
       case defLines:
-        if (module_) ReadLines(c);
+        if (Module) ReadLines(c);
         break;
       default:
         break;
@@ -185,9 +185,9 @@ class TOmfWalk {
   }
 
   TSymbolList& InnermostSymbols() {
-    if (!module_) return omf_.Symbols;
-    if (func_) return block_ ? block_->Symbols : func_->Symbols;
-    return module_->Symbols;
+    if (!Module) return Omf.Symbols;
+    if (Func) return Block ? Block->Symbols : Func->Symbols;
+    return Module->Symbols;
   }
 
   // Symbol entries: Attrib, Region, Addr (2), Type, name string. An entry
@@ -212,7 +212,7 @@ class TOmfWalk {
   // for the same line overwrites an earlier one.
   void ReadLines(const TContent& c) {
     size_t count = (c.Size - 1) / 5;
-    TLongIntList& lines = module_->Lines;
+    TLongIntList& lines = Module->Lines;
     for (size_t k = 0; k < count; ++k) {
       size_t pos = 1 + 5 * k;
       uint16_t address = c.Word(pos + 1);
@@ -224,26 +224,26 @@ class TOmfWalk {
   }
 
   void SourceName(const TContent& c) {
-    if (!module_) return;
+    if (!Module) return;
     auto name = c.String(3);
     if (!name) return;
-    module_->SourceName = *name;
+    Module->SourceName = *name;
     // Byte 0 repeats the module's translator id: C modules keep their
     // multi-byte data least significant byte first.
-    module_->LittleEndianData = c.Byte(0) == translator::C51;
+    Module->LittleEndianData = c.Byte(0) == translator::C51;
     const std::string ext = UpperCaseExtension(*name);
     if (ext == ".C")
-      module_->SourceType = stC;
+      Module->SourceType = stC;
     else if (ext == ".LST")
-      module_->SourceType = stASM;
+      Module->SourceType = stASM;
   }
 
-  TOmf& omf_;
-  const std::function<void(uint16_t, const uint8_t*, size_t)>& putCode_;
-  TDefModuleInfo* module_ = nullptr;
-  TDefBlockInfo* func_ = nullptr;
-  TDefBlockInfo* block_ = nullptr;
-  int depth_ = -1;
+  TOmf& Omf;
+  const std::function<void(uint16_t, const uint8_t*, size_t)>& Put;
+  TDefModuleInfo* Module = nullptr;
+  TDefBlockInfo* Func = nullptr;
+  TDefBlockInfo* Block = nullptr;
+  int Depth = -1;
 };
 
 }  // namespace

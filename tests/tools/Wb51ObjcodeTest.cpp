@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using wb51::test::TOmfWriter;
 
-const std::string kSdcc = std::string(WB51_TEST_DATA) + "/objcode/sdcc/";
+const std::string SdccDir = std::string(WB51_TEST_DATA) + "/objcode/sdcc/";
 
 using TResult = wb51::test::TToolResult;
 
@@ -28,7 +28,7 @@ class Wb51ObjcodeTest : public wb51::test::TScratchDirTest {
 };
 
 TEST_F(Wb51ObjcodeTest, LinesOfSdccObject) {
-  TResult r = Wb51({"lines", kSdcc + "prog.omf"});
+  TResult r = Wb51({"lines", SdccDir + "prog.omf"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   std::vector<std::string> expected{
       "MODULE prog NONE FFFF 0000",
@@ -52,11 +52,11 @@ TEST_F(Wb51ObjcodeTest, LinesOfSdccObject) {
 }
 
 TEST_F(Wb51ObjcodeTest, InfoOfSdccObject) {
-  TResult r = Wb51({"info", kSdcc + "prog.omf"});
+  TResult r = Wb51({"info", SdccDir + "prog.omf"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   auto lines = r.Lines();
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Omf File Name: " + kSdcc + "prog.omf");
+  EXPECT_EQ(lines[0], "Omf File Name: " + SdccDir + "prog.omf");
   EXPECT_EQ(lines[1], "Omf Module Name: prog");
   EXPECT_EQ(lines[2], "The All Code Begin(0000), Code End(00FC)");
   EXPECT_NE(r.Out.find("\n  Func Name:add_scaled\n  Func Code Begin(00B9), Code End(00DB)\n"), std::string::npos)
@@ -95,7 +95,7 @@ TEST_F(Wb51ObjcodeTest, DisasmAndRunOnHexAndObject) {
   EXPECT_NE(r.Out.find("PC 0103\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("B A5\n"), std::string::npos) << r.Out;
   // The SDCC program counts to 4 in 'counter' (08H) and stays in its final loop.
-  r = Wb51({"run", kSdcc + "prog.omf", "--steps", "3000"});
+  r = Wb51({"run", SdccDir + "prog.omf", "--steps", "3000"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_NE(r.Out.find("PC 00B6\n"), std::string::npos) << r.Out;
   EXPECT_NE(r.Out.find("IRAM 00 00 00 08 00 07 00 04 00 04 "), std::string::npos) << r.Out;

@@ -20,48 +20,48 @@ bool Matches(const uint8_t* data, std::span<const uint8_t> block) {
 
 }  // namespace
 
-TIceEmulator::TIceEmulator(TFaults faults) : faults_(faults), cpu_(std::make_unique<TCPU>()) { ResetCpu(); }
+TIceEmulator::TIceEmulator(TFaults faults) : Faults(faults), Image(std::make_unique<TCPU>()) { ResetCpu(); }
 
 void TIceEmulator::Event(const std::string& text) {
   if (Log) Log(text);
 }
 
 void TIceEmulator::Reply(std::vector<uint8_t> bytes, bool resyncPing) {
-  const bool silent = faults_.SilentAfter >= 0 && replies_ >= faults_.SilentAfter;
+  const bool silent = Faults.SilentAfter >= 0 && Replies >= Faults.SilentAfter;
   if (resyncPing) {
-    if (!silent) out_.insert(out_.end(), bytes.begin(), bytes.end());
+    if (!silent) Out.insert(Out.end(), bytes.begin(), bytes.end());
     return;
   }
   if (silent) return;
-  ++replies_;
-  if (replies_ == faults_.DropReply) {
-    Event("fault: dropped reply " + std::to_string(replies_));
+  ++Replies;
+  if (Replies == Faults.DropReply) {
+    Event("fault: dropped reply " + std::to_string(Replies));
     return;
   }
-  if (replies_ == faults_.ShortReply && !bytes.empty()) {
+  if (Replies == Faults.ShortReply && !bytes.empty()) {
     bytes.pop_back();
-    Event("fault: short reply " + std::to_string(replies_));
+    Event("fault: short reply " + std::to_string(Replies));
   }
-  out_.insert(out_.end(), bytes.begin(), bytes.end());
+  Out.insert(Out.end(), bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> TIceEmulator::TakeOutput() {
   std::vector<uint8_t> out;
-  out.swap(out_);
+  out.swap(Out);
   return out;
 }
 
 long TIceEmulator::CommandLength() const {
-  if (in_.empty()) return 0;
-  const size_t have = in_.size();
-  auto word = [&](size_t at) { return static_cast<long>(in_[at]) << 8 | in_[at + 1]; };
-  const uint8_t cmd = in_[0];
+  if (In.empty()) return 0;
+  const size_t have = In.size();
+  auto word = [&](size_t at) { return static_cast<long>(In[at]) << 8 | In[at + 1]; };
+  const uint8_t cmd = In[0];
   const int fixed = FixedPayloadLength(cmd);
   if (fixed >= 0) return 1 + fixed;
   switch (cmd) {
     case CmdPing:  // 8BH alone, or the two-byte initialisation payload
       if (have < 2) return 0;
-      return in_[1] == PingResync ? 2 : 3;
+      return In[1] == PingResync ? 2 : 3;
     case CmdResume:
       return have < 7 ? 0 : 7 + word(2);
     case CmdWriteXData:
@@ -75,46 +75,46 @@ long TIceEmulator::CommandLength() const {
 }
 
 void TIceEmulator::Feed(const uint8_t* data, size_t count) {
-  in_.insert(in_.end(), data, data + count);
+  In.insert(In.end(), data, data + count);
   for (;;) {
     const long n = CommandLength();
     if (n < 0) {
-      Event("error: unknown command " + std::to_string(in_[0]));
-      in_.erase(in_.begin());
+      Event("error: unknown command " + std::to_string(In[0]));
+      In.erase(In.begin());
       continue;
     }
-    if (n == 0 || in_.size() < static_cast<size_t>(n)) return;
-    std::vector<uint8_t> frame(in_.begin(), in_.begin() + n);
-    in_.erase(in_.begin(), in_.begin() + n);
+    if (n == 0 || In.size() < static_cast<size_t>(n)) return;
+    std::vector<uint8_t> frame(In.begin(), In.begin() + n);
+    In.erase(In.begin(), In.begin() + n);
     Execute(frame);
   }
 }
 
 void TIceEmulator::DiscardPartialCommand() {
-  if (in_.empty()) return;
-  Event("error: incomplete command " + std::to_string(in_[0]) + " discarded (" + std::to_string(in_.size()) +
+  if (In.empty()) return;
+  Event("error: incomplete command " + std::to_string(In[0]) + " discarded (" + std::to_string(In.size()) +
         " bytes)");
-  in_.clear();
+  In.clear();
 }
 
 void TIceEmulator::ResetCpu() {
-  running_ = false;
-  breakpoints_.reset();
-  cpu_->PC = 0;
-  std::memset(cpu_->SFR, 0, sizeof cpu_->SFR);
-  cpu_->Sfr(sfr::SP) = 0x07;
-  for (uint8_t p : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) cpu_->Sfr(p) = 0xFF;
+  IsRunning = false;
+  Breakpoints.reset();
+  Image->PC = 0;
+  std::memset(Image->SFR, 0, sizeof Image->SFR);
+  Image->Sfr(sfr::SP) = 0x07;
+  for (uint8_t p : {sfr::P0, sfr::P1, sfr::P2, sfr::P3}) Image->Sfr(p) = 0xFF;
 }
 
 void TIceEmulator::Stop(const char* why) {
-  running_ = false;
-  Event(std::string("stop ") + Hex4(cpu_->PC) + " " + why);
+  IsRunning = false;
+  Event(std::string("stop ") + Hex4(Image->PC) + " " + why);
 }
 
 void TIceEmulator::Run(int budget) {
-  for (int i = 0; running_ && i < budget; ++i) {
-    SimulateInstruction(*cpu_);
-    if (breakpoints_.test(cpu_->PC)) Stop("breakpoint");
+  for (int i = 0; IsRunning && i < budget; ++i) {
+    SimulateInstruction(*Image);
+    if (Breakpoints.test(Image->PC)) Stop("breakpoint");
   }
 }
 
@@ -134,19 +134,19 @@ void TIceEmulator::Resume(const std::vector<uint8_t>& block) {
       return;
     }
   }
-  std::memcpy(cpu_->IRam, block.data(), ResumeIRamBytes);
+  std::memcpy(Image->IRam, block.data(), ResumeIRamBytes);
   auto at = [&](int offset) { return block[static_cast<size_t>(offset)]; };
-  if (lay.P2 >= 0) cpu_->Sfr(sfr::P2) = at(lay.P2);
-  cpu_->Sfr(sfr::SP) = at(lay.SP);
-  cpu_->Sfr(sfr::PSW) = at(lay.PSW);
-  cpu_->Sfr(sfr::B) = at(lay.B);
-  cpu_->Sfr(sfr::TCON) = at(lay.TCON);
-  cpu_->Sfr(sfr::ACC) = at(lay.ACC);
-  cpu_->Sfr(sfr::DPH) = at(lay.DPH);
-  cpu_->Sfr(sfr::DPL) = at(lay.DPL);
-  cpu_->Sfr(sfr::IE) = at(lay.IE);
-  cpu_->PC = static_cast<uint16_t>(at(lay.PCH) << 8 | at(lay.PCL));
-  Event(std::string("resume ") + (a ? "A" : "B") + " pc " + Hex4(cpu_->PC));
+  if (lay.P2 >= 0) Image->Sfr(sfr::P2) = at(lay.P2);
+  Image->Sfr(sfr::SP) = at(lay.SP);
+  Image->Sfr(sfr::PSW) = at(lay.PSW);
+  Image->Sfr(sfr::B) = at(lay.B);
+  Image->Sfr(sfr::TCON) = at(lay.TCON);
+  Image->Sfr(sfr::ACC) = at(lay.ACC);
+  Image->Sfr(sfr::DPH) = at(lay.DPH);
+  Image->Sfr(sfr::DPL) = at(lay.DPL);
+  Image->Sfr(sfr::IE) = at(lay.IE);
+  Image->PC = static_cast<uint16_t>(at(lay.PCH) << 8 | at(lay.PCL));
+  Event(std::string("resume ") + (a ? "A" : "B") + " pc " + Hex4(Image->PC));
 }
 
 void TIceEmulator::LoadBlock(const uint8_t* data) {
@@ -154,14 +154,14 @@ void TIceEmulator::LoadBlock(const uint8_t* data) {
     Event("error: configuration block without signature");
     return;
   }
-  if (monitorSet_ == 0) {
+  if (MonitorSet == 0) {
     const char* set = Matches(data, InitDataSetA().FirstBlock)   ? "A"
                       : Matches(data, InitDataSetB().FirstBlock) ? "B"
                                                                  : "?";
     Event(std::string("init first block ") + set);
     return;
   }
-  if (monitorSet_ == 'A') {
+  if (MonitorSet == 'A') {
     for (int k = 0; k < ThirdBlockVariantsA; ++k)
       if (Matches(data, InitDataSetA().ThirdBlock(k))) {
         Event("init set A variant " + std::to_string(k));
@@ -171,7 +171,7 @@ void TIceEmulator::LoadBlock(const uint8_t* data) {
     Event("init set B");
     return;
   }
-  Event(std::string("init set ") + monitorSet_ + " third block (unknown data)");
+  Event(std::string("init set ") + MonitorSet + " third block (unknown data)");
 }
 
 void TIceEmulator::LoadWords(const uint8_t* payload, size_t words) {
@@ -181,11 +181,11 @@ void TIceEmulator::LoadWords(const uint8_t* payload, size_t words) {
     image[2 * i + 1] = payload[2 * i];
   }
   if (image.size() == MonitorSizeA + 1)
-    monitorSet_ = 'A';
+    MonitorSet = 'A';
   else if (image.size() == MonitorSizeB)
-    monitorSet_ = 'B';
+    MonitorSet = 'B';
   else {
-    monitorSet_ = '?';
+    MonitorSet = '?';
     Event("error: monitor of " + std::to_string(image.size()) + " bytes");
     return;
   }
@@ -194,11 +194,11 @@ void TIceEmulator::LoadWords(const uint8_t* payload, size_t words) {
       Event("error: monitor has no LJMP at " + Hex4(static_cast<unsigned>(v)));
       return;
     }
-  Event(std::string("init monitor ") + monitorSet_);
+  Event(std::string("init monitor ") + MonitorSet);
 }
 
 void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
-  TCPU& c = *cpu_;
+  TCPU& c = *Image;
   auto word = [&](size_t at) { return static_cast<uint16_t>(f[at] << 8 | f[at + 1]); };
   switch (f[0]) {
     case CmdReadState: {
@@ -212,7 +212,7 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       r[stop::DPH] = c.Sfr(sfr::DPH);
       r[stop::DPL] = c.Sfr(sfr::DPL);
       r[stop::P2] = c.Sfr(sfr::P2);
-      r[stop::CallVector] = faults_.CallVector;
+      r[stop::CallVector] = Faults.CallVector;
       std::memcpy(&r[stop::IRam], c.IRam, stop::IRamBytes);
       r[stop::PCH] = static_cast<uint8_t>(c.PC >> 8);
       r[stop::PCL] = static_cast<uint8_t>(c.PC);
@@ -222,17 +222,17 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
     }
     case CmdResume:
       if (f[1] != 0x01 || f[5] != 0 || f[6] != 0) Event("error: resume header");
-      mode_ = f[4];
+      Mode = f[4];
       Resume(std::vector<uint8_t>(f.begin() + 7, f.end()));
       Ack();
       break;
     case CmdGo:
       Ack();
-      if (mode_ == ModeStep) {
+      if (Mode == ModeStep) {
         SimulateInstruction(c);
         Stop("step");
       } else {
-        running_ = true;
+        IsRunning = true;
         Event("run from " + Hex4(c.PC));
       }
       break;
@@ -271,14 +271,14 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       break;
     case CmdBreak:
       Ack();
-      if (f[1] == 1 && running_) Stop("break");
+      if (f[1] == 1 && IsRunning) Stop("break");
       break;
     case CmdPollStop:
-      Reply({static_cast<uint8_t>(running_ ? 1 : 0)});
+      Reply({static_cast<uint8_t>(IsRunning ? 1 : 0)});
       break;
     case CmdPing:
       if (f.size() == 2) {
-        Reply({static_cast<uint8_t>(faults_.BadPing ? 'x' : PingAnswer0), PingAnswer1, 0x00}, true);
+        Reply({static_cast<uint8_t>(Faults.BadPing ? 'x' : PingAnswer0), PingAnswer1, 0x00}, true);
       } else {
         Event("init ping");
         Reply({PingAnswer0, PingAnswer1, 0x00});
@@ -292,7 +292,7 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
       Ack();
       break;
     case CmdInitStart:
-      monitorSet_ = 0;
+      MonitorSet = 0;
       Ack();
       break;
     case CmdLoadBlock:
@@ -317,12 +317,12 @@ void TIceEmulator::Execute(const std::vector<uint8_t>& f) {
     case CmdBreakpoint: {
       const uint16_t a = word(1);
       if (f[3] == BreakpointSet)
-        breakpoints_.set(a);
+        Breakpoints.set(a);
       else if (f[3] == BreakpointClear)
-        breakpoints_.reset(a);
+        Breakpoints.reset(a);
       else
         Event("error: breakpoint mode " + std::to_string(f[3]));
-      Event("breakpoints " + std::to_string(breakpoints_.count()));
+      Event("breakpoints " + std::to_string(Breakpoints.count()));
       Ack();
       break;
     }

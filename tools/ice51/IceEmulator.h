@@ -38,9 +38,9 @@ class TIceEmulator {
   // Takes the reply bytes queued so far.
   std::vector<uint8_t> TakeOutput();
 
-  bool Running() const { return running_; }
+  bool Running() const { return IsRunning; }
   // Bytes of an incomplete command are waiting for the rest.
-  bool HasPartialCommand() const { return !in_.empty(); }
+  bool HasPartialCommand() const { return !In.empty(); }
   // Drops an incomplete command (the host gave up on it).
   void DiscardPartialCommand();
   // Simulates up to `budget` instructions of a run; stops at a breakpoint.
@@ -49,10 +49,10 @@ class TIceEmulator {
   // Event lines for the log ("init set A variant 3", "stop 0105", "error: ...").
   std::function<void(const std::string&)> Log;
 
-  TCPU& Cpu() { return *cpu_; }
+  TCPU& Cpu() { return *Image; }
 
  private:
-  // Length of the complete command at the start of in_, 0 if more bytes
+  // Length of the complete command at the start of In, 0 if more bytes
   // are needed, -1 for an unknown command byte.
   long CommandLength() const;
   void Execute(const std::vector<uint8_t>& frame);
@@ -65,15 +65,15 @@ class TIceEmulator {
   void ResetCpu();
   void Stop(const char* why);
 
-  TFaults faults_;
-  std::unique_ptr<TCPU> cpu_;
-  std::vector<uint8_t> in_;
-  std::vector<uint8_t> out_;
-  long replies_ = 0;
-  bool running_ = false;
-  uint8_t mode_ = 0;  // of the last resume block: 0 step, 2 run
-  std::bitset<65536> breakpoints_;
-  char monitorSet_ = 0;
+  TFaults Faults;
+  std::unique_ptr<TCPU> Image;
+  std::vector<uint8_t> In;
+  std::vector<uint8_t> Out;
+  long Replies = 0;
+  bool IsRunning = false;
+  uint8_t Mode = 0;  // of the last resume block: 0 step, 2 run
+  std::bitset<65536> Breakpoints;
+  char MonitorSet = 0;
 };
 
 }  // namespace wb51::ice

@@ -14,8 +14,8 @@ namespace wb51 {
 
 namespace {
 
-constexpr int kUserRam = 0;
-constexpr int kSystemRam = 1;
+constexpr int UserRam = 0;
+constexpr int SystemRam = 1;
 
 // CPU types whose P3.6/P3.7 pins may be used as I/O (8751/89C51,
 // 8752/89C52, 80C320).
@@ -104,7 +104,7 @@ void TDlgEmluatorMode::ApplyCpuRule() {
   }
   RGEmlutorRAM->setEnabled(!CBP36->isChecked() && !CBP37->isChecked());
   if (CpuForcesUserRam(cpu)) {
-    RGEmlutorRAM->SetItemIndex(kUserRam);
+    RGEmlutorRAM->SetItemIndex(UserRam);
     RGEmlutorRAM->setEnabled(false);
   }
 }
@@ -113,7 +113,7 @@ void TDlgEmluatorMode::ApplyCheckBoxRule() {
   // Either pin used as I/O takes away the emulator's RD/WR strobes, so the
   // system RAM cannot be used. This rule looks only at the boxes.
   const bool any = CBP36->isChecked() || CBP37->isChecked();
-  if (any) RGEmlutorRAM->SetItemIndex(kUserRam);
+  if (any) RGEmlutorRAM->SetItemIndex(UserRam);
   RGEmlutorRAM->setEnabled(!any);
 }
 
@@ -125,7 +125,7 @@ void TDlgEmluatorMode::LoadFrom(const TEmulatorSettings& s) {
     const QSignalBlocker block(LBEmlutorCPU);
     LBEmlutorCPU->setCurrentRow(cpu);
   }
-  RGEmlutorRAM->SetItemIndex(s.Ram <= 1 ? s.Ram : kSystemRam);
+  RGEmlutorRAM->SetItemIndex(s.Ram <= 1 ? s.Ram : SystemRam);
   RGEmlutorROM->SetItemIndex(s.Rom <= 1 ? s.Rom : 1);
   CBP36->setChecked(s.P36 != 0);
   CBP37->setChecked(s.P37 != 0);

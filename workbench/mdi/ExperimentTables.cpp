@@ -6,7 +6,7 @@ namespace wb51 {
 
 namespace {
 
-constexpr std::array<TExperiment, 10> kSoftware{{
+constexpr std::array<TExperiment, 10> Software{{
     {0x0640, "实验一 清零程序\t"},
     {0x0660, "实验二 拆字程序\t"},
     {0x0680, "实验三 拼字程序\t"},
@@ -19,7 +19,7 @@ constexpr std::array<TExperiment, 10> kSoftware{{
     {0x0030, "实验十 电脑时钟\t"},
 }};
 
-constexpr std::array<TExperiment, 16> kHardware{{
+constexpr std::array<TExperiment, 16> Hardware{{
     {0x0790, "实验一 P1亮灯\t"},
     {0x0C30, "实验二 P1转弯灯"},
     {0x0810, "实验三 P3.P1输入输出"},
@@ -40,7 +40,7 @@ constexpr std::array<TExperiment, 16> kHardware{{
 
 }  // namespace
 
-std::span<const TExperiment> SoftwareExperimentTable() { return kSoftware; }
-std::span<const TExperiment> HardwareExperimentTable() { return kHardware; }
+std::span<const TExperiment> SoftwareExperimentTable() { return Software; }
+std::span<const TExperiment> HardwareExperimentTable() { return Hardware; }
 
 }  // namespace wb51

@@ -7,8 +7,8 @@
 namespace wb51 {
 
 void InitAppIdentity() {
-  QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
-  QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+  QCoreApplication::setOrganizationName(QString::fromLatin1(OrganisationName));
+  QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
 }
 
 QString AppConfigDir() {
@@ -36,9 +36,9 @@ QString PerUserOrStartDir(const QString& startDir, const char* name) {
 
 }  // namespace
 
-QString SettingsFilePath(const QString& startDir) { return PerUserOrStartDir(startDir, kSettingsFileName); }
+QString SettingsFilePath(const QString& startDir) { return PerUserOrStartDir(startDir, SettingsFileName); }
 
-QString DesktopIniPath(const QString& startDir) { return PerUserOrStartDir(startDir, kDesktopIniFileName); }
+QString DesktopIniPath(const QString& startDir) { return PerUserOrStartDir(startDir, DesktopIniFileName); }
 
 QString SerialPortLinkPath(int index) {
   if (index < 0 || index > 3) return {};

@@ -12,10 +12,10 @@
 
 namespace wb51 {
 
-inline constexpr const char* kOrganisationName = "Workbench51";
-inline constexpr const char* kApplicationName = "workbench51";
-inline constexpr const char* kSettingsFileName = "kpx51m.dsk";
-inline constexpr const char* kDesktopIniFileName = "kpx51n.ini";
+inline constexpr const char* OrganisationName = "Workbench51";
+inline constexpr const char* ApplicationName = "workbench51";
+inline constexpr const char* SettingsFileName = "kpx51m.dsk";
+inline constexpr const char* DesktopIniFileName = "kpx51n.ini";
 
 // Sets the organisation and application names QStandardPaths and QSettings
 // use. Call once after the QApplication exists (main() and tests).

@@ -32,83 +32,83 @@ QString TQtSerialDevice::DevicePath(const std::string& name) {
 
 bool TQtSerialDevice::Open(const std::string& name) {
   Close();
-  lastError_.clear();
+  ErrorText.clear();
   const QString path = DevicePath(name);
   if (path.isEmpty()) {
-    lastError_ = QStringLiteral("no device");
+    ErrorText = QStringLiteral("no device");
     return false;
   }
-  port_.setPortName(path);
-  if (!port_.open(QIODevice::ReadWrite)) {
-    lastError_ = port_.errorString();
+  SerialPort.setPortName(path);
+  if (!SerialPort.open(QIODevice::ReadWrite)) {
+    ErrorText = SerialPort.errorString();
     return false;
   }
-  const bool ok = port_.setBaudRate(QSerialPort::Baud19200) && port_.setDataBits(QSerialPort::Data8) &&
-                  port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
-                  port_.setFlowControl(QSerialPort::NoFlowControl);
+  const bool ok = SerialPort.setBaudRate(QSerialPort::Baud19200) && SerialPort.setDataBits(QSerialPort::Data8) &&
+                  SerialPort.setParity(QSerialPort::NoParity) && SerialPort.setStopBits(QSerialPort::OneStop) &&
+                  SerialPort.setFlowControl(QSerialPort::NoFlowControl);
   if (!ok) {
-    lastError_ = port_.errorString();
-    port_.close();
+    ErrorText = SerialPort.errorString();
+    SerialPort.close();
     return false;
   }
-  port_.clear(QSerialPort::AllDirections);
+  SerialPort.clear(QSerialPort::AllDirections);
   return true;
 }
 
 void TQtSerialDevice::Close() {
-  if (port_.isOpen()) port_.close();
+  if (SerialPort.isOpen()) SerialPort.close();
 }
 
-bool TQtSerialDevice::IsOpen() const { return port_.isOpen(); }
+bool TQtSerialDevice::IsOpen() const { return SerialPort.isOpen(); }
 
 void TQtSerialDevice::Purge() {
-  if (!port_.isOpen()) return;
-  port_.clear(QSerialPort::AllDirections);
-  port_.clearError();
+  if (!SerialPort.isOpen()) return;
+  SerialPort.clear(QSerialPort::AllDirections);
+  SerialPort.clearError();
 }
 
 bool TQtSerialDevice::Write(const uint8_t* data, size_t count) {
-  if (!port_.isOpen()) return false;
+  if (!SerialPort.isOpen()) return false;
   const qint64 n = static_cast<qint64>(count);
-  if (port_.write(reinterpret_cast<const char*>(data), n) != n) return false;
+  if (SerialPort.write(reinterpret_cast<const char*>(data), n) != n) return false;
   // Synchronous: wait until the frame has left, allowing twice the line time.
   const int allowance = static_cast<int>(std::min<qint64>(n * 2 + 1000, 600000));
   QElapsedTimer t;
   t.start();
-  while (port_.bytesToWrite() > 0) {
+  while (SerialPort.bytesToWrite() > 0) {
     const int left = allowance - static_cast<int>(t.elapsed());
-    if (left <= 0 || !port_.waitForBytesWritten(left)) return port_.bytesToWrite() == 0;
+    if (left <= 0 || !SerialPort.waitForBytesWritten(left)) return SerialPort.bytesToWrite() == 0;
   }
   return true;
 }
 
 int TQtSerialDevice::Read(uint8_t* data, size_t count) {
-  if (!port_.isOpen()) return -1;
+  if (!SerialPort.isOpen()) return -1;
   const qint64 total = static_cast<qint64>(count) * PerByteTimeoutMs + TotalTimeoutMs;
   QElapsedTimer t;
   t.start();
   size_t got = 0;
   while (got < count) {
-    if (port_.bytesAvailable() > 0) {
-      const qint64 n = port_.read(reinterpret_cast<char*>(data + got), static_cast<qint64>(count - got));
+    if (SerialPort.bytesAvailable() > 0) {
+      const qint64 n = SerialPort.read(reinterpret_cast<char*>(data + got), static_cast<qint64>(count - got));
       if (n < 0) return got ? static_cast<int>(got) : -1;
       got += static_cast<size_t>(n);
       continue;
     }
     const qint64 left = total - t.elapsed();
     if (left <= 0) break;
-    if (!port_.waitForReadyRead(static_cast<int>(std::min<qint64>(left, IntervalTimeoutMs)))) break;
+    if (!SerialPort.waitForReadyRead(static_cast<int>(std::min<qint64>(left, IntervalTimeoutMs)))) break;
   }
   return static_cast<int>(got);
 }
 
 int TQtSerialDevice::BytesWaiting() {
-  if (!port_.isOpen()) return -1;
-  port_.clearError();
+  if (!SerialPort.isOpen()) return -1;
+  SerialPort.clearError();
   // Takes in whatever the driver holds; waiting a little keeps a polling
   // caller from spinning.
-  port_.waitForReadyRead(2);
-  return static_cast<int>(std::min<qint64>(port_.bytesAvailable(), 0x7FFFFFFF));
+  SerialPort.waitForReadyRead(2);
+  return static_cast<int>(std::min<qint64>(SerialPort.bytesAvailable(), 0x7FFFFFFF));
 }
 
 }  // namespace wb51

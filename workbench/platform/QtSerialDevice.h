@@ -37,15 +37,15 @@ class TQtSerialDevice : public ISerialDevice {
   int BytesWaiting() override;
 
   // Why the last Open failed (for diagnostics; the link shows its own text).
-  QString LastError() const { return lastError_; }
+  QString LastError() const { return ErrorText; }
 
   static constexpr int IntervalTimeoutMs = 1000;
   static constexpr int PerByteTimeoutMs = 10;
   static constexpr int TotalTimeoutMs = 1000;
 
  private:
-  QSerialPort port_;
-  QString lastError_;
+  QSerialPort SerialPort;
+  QString ErrorText;
 };
 
 }  // namespace wb51

@@ -7,8 +7,8 @@ namespace wb51 {
 
 namespace {
 
-const QString kCurrentFile = QStringLiteral("CurrentFile");
-const QString kHistoryFile = QStringLiteral("HistoryFile");
+const QString CurrentFileSection = QStringLiteral("CurrentFile");
+const QString HistoryFileSection = QStringLiteral("HistoryFile");
 
 // A count as the file holds it: a decimal number; anything else is 0.
 int ReadCount(QSettings& ini, const QString& key) {
@@ -39,11 +39,11 @@ bool UsableFile(const QString& path) { return !path.isEmpty() && QFileInfo(path)
 
 bool SaveDesktopFiles(const QString& iniPath, const QStringList& editorFiles, const TRecentFiles& recent) {
   QSettings ini(iniPath, QSettings::IniFormat);
-  ini.beginGroup(kCurrentFile);
+  ini.beginGroup(CurrentFileSection);
   for (int n = 0; n < editorFiles.size(); ++n) ini.setValue(QStringLiteral("CF") + QString::number(n), editorFiles[n]);
   ini.setValue(QStringLiteral("CFCount"), QString::number(editorFiles.size()));
   ini.endGroup();
-  ini.beginGroup(kHistoryFile);
+  ini.beginGroup(HistoryFileSection);
   for (size_t i = 0; i < recent.Count(); ++i)
     ini.setValue(QStringLiteral("HF") + QString::number(i), QString::fromStdString(recent.At(i)));
   ini.setValue(QStringLiteral("HFCount"), QString::number(recent.Count()));
@@ -54,7 +54,7 @@ bool SaveDesktopFiles(const QString& iniPath, const QStringList& editorFiles, co
 
 TDesktopLists ReadDesktopLists(const QString& iniPath) {
   QSettings ini(iniPath, QSettings::IniFormat);
-  return {ReadSection(ini, kCurrentFile, QStringLiteral("CF")), ReadSection(ini, kHistoryFile, QStringLiteral("HF"))};
+  return {ReadSection(ini, CurrentFileSection, QStringLiteral("CF")), ReadSection(ini, HistoryFileSection, QStringLiteral("HF"))};
 }
 
 void LoadDesktopFiles(const QString& iniPath, TRecentFiles& recent,

@@ -29,7 +29,7 @@ bool OpenLocalFile(const QString& path) {
 void SetUrlOpener(TUrlOpener opener) { Opener() = opener ? std::move(opener) : TUrlOpener(DesktopOpen); }
 
 QString HelpFilePath(const QString& startDir) {
-  return QDir::toNativeSeparators(QDir(startDir).filePath(QString::fromLatin1(kHelpFileName)));
+  return QDir::toNativeSeparators(QDir(startDir).filePath(QString::fromLatin1(HelpFileName)));
 }
 
 bool OpenHelpFile(const QString& startDir, IHost& host) {
@@ -40,7 +40,7 @@ bool OpenHelpFile(const QString& startDir, IHost& host) {
 }
 
 bool OpenUserGuide(const QString& startDir) {
-  return OpenLocalFile(QDir(startDir).filePath(QString::fromLatin1(kUserGuideName)));
+  return OpenLocalFile(QDir(startDir).filePath(QString::fromLatin1(UserGuideName)));
 }
 
 }  // namespace wb51

@@ -14,9 +14,9 @@ namespace wb51 {
 
 class IHost;
 
-inline constexpr const char* kHelpFileName = "TQ51.CHM";
+inline constexpr const char* HelpFileName = "TQ51.CHM";
 // The user guide: a document or program next to the help file.
-inline constexpr const char* kUserGuideName = "TQ51GUIDE.PDF";
+inline constexpr const char* UserGuideName = "TQ51GUIDE.PDF";
 
 // Asks the desktop to open a URL; returns false on failure. The default
 // is QDesktopServices::openUrl; tests install their own.

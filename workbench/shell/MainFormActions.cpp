@@ -35,7 +35,7 @@ struct TActionRow {
 };
 
 // ActionListMain: name, caption, hint, shortcut.
-const TActionRow kActions[] = {
+const TActionRow Actions[] = {
     {"AFileNew", "新文件(&N)", "创建新文件", "Ctrl+N"},
     {"AFileOpen", "打开文件(&O)", "打开文件", "Ctrl+O"},
     {"AFileClose", "关闭(&C)", "关闭当前窗口", ""},
@@ -94,10 +94,10 @@ const TActionRow kActions[] = {
 };
 
 // Entries hidden from the menus (the actions stay in the list).
-const char* const kHidden[] = {"ACompileLoadFileInfo", "AViewStack", "AHelpFile"};
+const char* const Hidden[] = {"ACompileLoadFileInfo", "AViewStack", "AHelpFile"};
 
 // Check items besides the View menu's (which the view-kind table names).
-const char* const kCheckable[] = {"ADebugUseInterrupt"};
+const char* const Checkable[] = {"ADebugUseInterrupt"};
 
 }  // namespace
 
@@ -120,10 +120,10 @@ QAction* TMainForm::AddAction(const char* name, const char* caption, const char*
 }
 
 void TMainForm::CreateActions() {
-  for (const TActionRow& row : kActions)
+  for (const TActionRow& row : Actions)
     AddAction(row.Name, row.Caption, row.Hint, QKeySequence(QString::fromLatin1(row.Key)));
-  for (const char* name : kHidden) Action(QString::fromLatin1(name))->setVisible(false);
-  for (const char* name : kCheckable) Action(QString::fromLatin1(name))->setCheckable(true);
+  for (const char* name : Hidden) Action(QString::fromLatin1(name))->setVisible(false);
+  for (const char* name : Checkable) Action(QString::fromLatin1(name))->setCheckable(true);
   for (const TViewKindInfo& view : ViewKinds) Action(QString::fromLatin1(view.ActionName))->setCheckable(true);
   Action(QStringLiteral("AFileSaveROM"))->setData(0);
   Action(QStringLiteral("AFileSaveRAM"))->setData(1);
@@ -332,14 +332,14 @@ void TMainForm::CreateToolBar() {
 void TMainForm::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(true);
-  static const int kWidths[] = {120, 60, 80};
+  static const int Widths[] = {120, 60, 80};
   for (int i = 0; i < 4; ++i) {
     auto* label = new QLabel(bar);
     label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     if (i < 3)
-      label->setFixedWidth(kWidths[i]);
+      label->setFixedWidth(Widths[i]);
     else
       label->setMinimumWidth(1);
     bar->addPermanentWidget(label, i == 3 ? 1 : 0);

@@ -6,14 +6,14 @@
 namespace wb51 {
 
 namespace {
-const char* const kAttachedProperty = "wb51RecentFilesAttached";
+const char* const AttachedProperty = "wb51RecentFilesAttached";
 }
 
 TRecentFilesMenu::TRecentFilesMenu(TRecentFiles& list, QObject* parent) : QObject(parent), List(list) {}
 
 QAction* TRecentFilesMenu::FindSeparator(QMenu* menu) {
   for (QAction* a : menu->actions())
-    if (a->isSeparator() && a->data().toInt() == kRecentFilesSeparatorTag) return a;
+    if (a->isSeparator() && a->data().toInt() == RecentFilesSeparatorTag) return a;
   return nullptr;
 }
 
@@ -21,12 +21,12 @@ QAction* TRecentFilesMenu::Attach(QMenu* menu) {
   QAction* sep = FindSeparator(menu);
   if (!sep) {
     sep = menu->addSeparator();
-    sep->setData(kRecentFilesSeparatorTag);
+    sep->setData(RecentFilesSeparatorTag);
     sep->setVisible(!List.Empty());
   }
   // Attaching a menu twice must not rebuild it twice per opening.
-  if (!menu->property(kAttachedProperty).toBool()) {
-    menu->setProperty(kAttachedProperty, true);
+  if (!menu->property(AttachedProperty).toBool()) {
+    menu->setProperty(AttachedProperty, true);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { Rebuild(menu); });
   }
   return sep;

@@ -7,7 +7,7 @@
 //   RecentMenu->Attach(fileMenu);          // after AFileExit; again for each editor's File menu
 //   connect(RecentMenu, &TRecentFilesMenu::ProjectChosen, this, [this](const QString& p) { ...open project... });
 //   connect(RecentMenu, &TRecentFilesMenu::SourceChosen, this, [this](const QString& p) { OpenSourceFile(p); });
-// Attach appends the separator tagged kRecentFilesSeparatorTag and rebuilds
+// Attach appends the separator tagged RecentFilesSeparatorTag and rebuilds
 // the entries every time the menu is about to show: entries after that
 // separator are removed, the separator is shown only when the list is not
 // empty, and one entry per path is appended, newest first, tagged
@@ -22,7 +22,7 @@ class QMenu;
 
 namespace wb51 {
 
-inline constexpr int kRecentFilesSeparatorTag = 12345;
+inline constexpr int RecentFilesSeparatorTag = 12345;
 
 class TRecentFilesMenu : public QObject {
   Q_OBJECT

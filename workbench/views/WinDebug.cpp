@@ -491,14 +491,14 @@ void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos
 }
 
 void TWinDebug::KeyPressed(QKeyEvent* event) {
-  static const std::pair<int, TDebugKey> kViewKeys[] = {
+  static const std::pair<int, TDebugKey> ViewKeys[] = {
       {Qt::Key_Home, TDebugKey::Home},     {Qt::Key_End, TDebugKey::End},
       {Qt::Key_Left, TDebugKey::Left},     {Qt::Key_Right, TDebugKey::Right},
       {Qt::Key_Up, TDebugKey::Up},         {Qt::Key_Down, TDebugKey::Down},
       {Qt::Key_PageUp, TDebugKey::PageUp}, {Qt::Key_PageDown, TDebugKey::PageDown}};
-  const auto viewKey = std::find_if(std::begin(kViewKeys), std::end(kViewKeys),
+  const auto viewKey = std::find_if(std::begin(ViewKeys), std::end(ViewKeys),
                                     [&](const auto& entry) { return entry.first == event->key(); });
-  if (viewKey != std::end(kViewKeys)) {
+  if (viewKey != std::end(ViewKeys)) {
     Model->Key(viewKey->second, VisibleColumns());
   } else if (event->key() == Qt::Key_Escape) {
     // Reaches the window only when the Stop command did not take the key.

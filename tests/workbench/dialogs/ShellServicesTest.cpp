@@ -28,7 +28,7 @@ QList<QPair<QString, int>> RecentEntries(QMenu& menu) {
   bool after = false;
   for (QAction* a : menu.actions()) {
     if (after) out.append({a->text(), a->data().toInt()});
-    if (a->isSeparator() && a->data().toInt() == kRecentFilesSeparatorTag) after = true;
+    if (a->isSeparator() && a->data().toInt() == RecentFilesSeparatorTag) after = true;
   }
   return out;
 }
