@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "BuildTarget.h"
 #include "LoaderTargets.h"
 
 namespace fs = std::filesystem;
@@ -44,3 +45,17 @@ void ReplayCorpus(const char* sub) {
 TEST(FuzzCorpusReplay, OmfCorpusLoadsWithoutFault) { ReplayCorpus("omf"); }
 
 TEST(FuzzCorpusReplay, TextCorpusLoadsWithoutFault) { ReplayCorpus("hex"); }
+
+TEST(FuzzCorpusReplay, BuildCorpusRunsNothingButTheTools) {
+  // The settings and projects of the build corpus, crafted and found, go
+  // through the build; the checks of BuildFromBytes abort on a fault.
+  const fs::path start = fs::current_path();  // the build makes its directory current
+  auto files = CorpusFiles("build");
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.filename().string());
+    auto bytes = Read(f);
+    wb51::fuzz::BuildFromBytes(bytes.data(), bytes.size());
+  }
+  fs::current_path(start);
+}

@@ -70,3 +70,46 @@ listing = (b'0000 020100          1     LJMP START\r\n'
            b'0100 7401            3     MOV A,#1\nembedded\r\n'
            b'                     4 ; comment\r\n\x1a')
 write('hex', 'listing.lst', listing)
+
+
+# Build inputs (fuzz_build): a flag byte, the settings file's length and
+# bytes, then the project file. Flags: 1 the test's tool directory, 2 a
+# single-file build, 4 the settings' magic.
+def record(tag, text):
+    return bytes([tag]) + struct.pack('<H', len(text)) + text
+
+
+def settings(*records):
+    block = bytearray(208)
+    block[0:4] = struct.pack('<I', 0x5102000C)
+    block[5] = block[6] = 1
+    block[13] = 5
+    return bytes(block) + b''.join(records)
+
+
+def build(name, flags, setting_bytes, project_bytes):
+    write('build', name, bytes([flags]) + struct.pack('<H', len(setting_bytes)) + setting_bytes + project_bytes)
+
+
+good_project = record(1, b'/w/A.ASM') + record(1, b'/w/B.C') + record(0, b'C51S.LIB')
+tools = settings(record(2, b'ramsize(256)'), record(4, b'/opt/omf51/bin'), record(5, b'/opt/omf51/inc'),
+                 record(6, b'/opt/omf51/lib'))
+build('good_project', 1, b'', good_project)
+build('good_single', 3, b'', record(1, b'main.c'))
+build('settings_defaults', 0, tools, good_project)
+build('source_cr', 1, b'', record(1, b'main.asm\rsh -c "id>PWNED_SRC"\r.asm'))
+build('source_lf', 1, b'', record(1, b'main.asm\nsh -c "id>PWNED_SRC"\n.asm'))
+build('library_cr', 1, b'', record(1, b'/w/A.ASM') + record(0, b'x.lib\rsh -c "id>PWNED_LIB"\r'))
+build('library_lf', 1, b'', record(1, b'/w/A.ASM') + record(0, b'x.lib\nsh -c "id>PWNED_LIB"\n'))
+build('asm_options_cr', 1, settings(record(0, b'EP\rsh -c id\r')), good_project)
+build('link_options_lf', 1, settings(record(2, b'ramsize(256)\nsh -c id')), good_project)
+build('tool_dir_cr', 0, settings(record(4, b'/opt\r/bin')), good_project)
+build('quote_in_source', 1, b'', record(1, b'/w/q"dir/a"b.asm') + record(1, b'/w/"x.c'))
+build('shell_names', 1, b'', b''.join(record(1, n) for n in
+                                      [b'/w/a&b.asm', b'/w/x;id.asm', b'/w/$(id).c', b'/w/%PATH%.asm',
+                                       b'/w/`id`.c', b'/w/\xcf\xb5\xcd\xb3.asm', b'/w/my prog.asm']))
+build('not_gbk', 1, b'', record(1, b'/w/\xff\xfe.asm') + record(0, b'\x80.lib'))
+build('tool_dir_blanks', 0, settings(record(4, b'/opt/my tools/bin '), record(5, b' inc')), good_project)
+build('tool_dir_relative', 0, settings(record(4, b'bin'), record(6, b'')), record(1, b'/w/A.ASM'))
+build('other_extension', 1, b'', record(1, b'/w/A.ASM') + record(1, b'/w/notes.txt') + record(1, b'/w/B.C'))
+build('single_odd_names', 3, b'', record(1, b'..'))
