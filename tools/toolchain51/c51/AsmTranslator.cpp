@@ -959,6 +959,10 @@ class TTranslator {
           break;
       }
       if (d->Space == 'I' || d->Space == 'J') sfrNames_.insert(s.Name);
+      // A 16- or 32-bit SFR (sfr16) holds the addresses of all its bytes
+      // (0CBCAH); SDCC's code takes them apart with shifts: a number.
+      std::optional<int64_t> v = ParseExpressionValue(s.Args);
+      if (d->Space == 'I' && v && *v > 0xFF) word = "EQU";
     }
     Line(name + "\t" + word + "\t" + value);
   }

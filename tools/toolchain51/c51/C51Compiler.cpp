@@ -79,6 +79,15 @@ std::string ModuleFileBase(const std::string& base) {
   return out;
 }
 
+// Seconds SDCC and A51 may take; C51_TIMEOUT changes it.
+int TimeLimit() {
+  if (const char* t = std::getenv("C51_TIMEOUT")) {
+    int v = std::atoi(t);
+    if (v > 0) return v;
+  }
+  return 60;
+}
+
 std::string LocateSdcc(const TCompileEnvironment& env) {
   if (!env.Sdcc.empty()) return env.Sdcc;
   if (const char* s = std::getenv("SDCC"); s && *s) return s;
@@ -193,7 +202,8 @@ class TCompile {
     int rc = RunProgram(
         a51.string(),
         {a51Source.string(), "DB", "NOSB", "PR(" + a51Listing.string() + ")", "OJ(" + a51Object.string() + ")"},
-        a51Output.string());
+        a51Output.string(), TimeLimit());
+    if (rc == TimedOut) return Internal(0, "the assembler did not finish in time");
     if (rc != 0) {
       if (rc < 0) return Internal(0, "cannot run the assembler " + a51.string());
       ReportAssemblerErrors(a51Listing, out);
@@ -245,6 +255,10 @@ class TCompile {
         AddPlaced(d.Error, d.Number, place, d.Text);
       }
       if (translated.empty()) return false;
+      // SDCC is not run on a source with errors of the dialect (some of
+      // them, an open string constant, would keep it busy for ever).
+      for (const TDiagnostic& d : diags_)
+        if (d.Error) return false;
       input = translated;
     } else {
       // The library's sources: compiled as they are, under the module's name.
@@ -263,8 +277,12 @@ class TCompile {
     args.push_back((scratch_ / (module_ + ".asm")).string());
     const fs::path output = scratch_ / "sdcc.out";
     const auto start = TClock::now();
-    int rc = RunProgram(sdcc, args, output.string());
+    int rc = RunProgram(sdcc, args, output.string(), TimeLimit());
     sdccSeconds_ = Seconds(start);
+    if (rc == TimedOut) {
+      Internal(0, "SDCC did not finish within " + std::to_string(TimeLimit()) + " s and was stopped");
+      return false;
+    }
     if (rc < 0) {
       Internal(0, "cannot run SDCC (" + sdcc + "); install the Debian package sdcc");
       return false;

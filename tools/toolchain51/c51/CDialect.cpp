@@ -14,7 +14,8 @@ bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) ||
 struct TToken {
   enum TKind { Space, Comment, Ident, Number, String, Punct, Directive, AsmBlock } Kind = Space;
   std::string Text;
-  int Line = 1;  // line of the token's first character
+  int Line = 1;       // line of the token's first character
+  bool Open = false;  // a string or character constant without its closing quote
   bool Significant() const { return Kind != Space && Kind != Comment; }
 };
 
@@ -64,6 +65,7 @@ class TTokenizer {
         continue;
       }
       lineStart = false;
+      bool open = false;
       if (c == '/' && Peek(1) == '*') {
         size_t end = s_.find("*/", i_ + 2);
         i_ = end == std::string::npos ? s_.size() : end + 2;
@@ -77,7 +79,8 @@ class TTokenizer {
           if (s_[i_] == '\\' && i_ + 1 < s_.size()) ++i_;
           ++i_;
         }
-        if (i_ < s_.size() && s_[i_] == c) ++i_;
+        open = !(i_ < s_.size() && s_[i_] == c);
+        if (!open) ++i_;
         kind = TToken::String;
       } else if (IsIdentStart(c)) {
         while (i_ < s_.size() && IsIdentChar(s_[i_])) ++i_;
@@ -103,7 +106,7 @@ class TTokenizer {
       }
       std::string text = s_.substr(start, i_ - start);
       line_ += CountNewlines(text);
-      out.push_back({kind, std::move(text), line});
+      out.push_back({kind, std::move(text), line, open});
     }
     return out;
   }
@@ -550,6 +553,9 @@ std::string TDialectTranslator::Translate(const std::string& text, const std::st
         if (it != KeywordMap().end() && !it->second.empty()) inner[k].Text = it->second;
       }
     }
+    for (const TToken& t : inner)
+      if (name == "define" && t.Kind == TToken::String && t.Open && t.Text[0] == '"')
+        diags.push_back({true, 110, file, tok.Line, "missing terminating \" character"});
     if (name == "define" && sig.size() >= 2) {
       const std::string& macro = inner[sig[1]].Text;
       // "#define X value" (no parameter list) with one token of value.
@@ -563,6 +569,12 @@ std::string TDialectTranslator::Translate(const std::string& text, const std::st
     for (const TToken& t : inner) rebuilt += t.Text;
     tok.Text = rebuilt;
   }
+
+  // SDCC does not come back from a string constant without its closing
+  // quote: it is reported here and SDCC is not run.
+  for (const TToken& tok : tokens)
+    if (tok.Kind == TToken::String && tok.Open && tok.Text[0] == '"')
+      diags.push_back({true, 110, file, tok.Line, "missing terminating \" character"});
 
   TStatementRewriter(tokens, *this, file, diags).Run();
 

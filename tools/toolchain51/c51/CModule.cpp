@@ -177,6 +177,8 @@ class TRewriter {
       } else if (auto a = absolutes.find(d.Key); a != absolutes.end()) {
         s.SegId = 0;
         s.Offset = static_cast<uint16_t>(a->second);
+        // An sfr16 (0CBCAH: high byte at CBH, low at CAH) is read from its low byte.
+        if (d.Space == 'I') s.Offset &= 0xFF;
       } else if (d.Space == 'R') {
         int bank = in_.RegisterBank;
         for (const cdb::TSymbol& f : in_.Debug->Functions)

@@ -1,9 +1,13 @@
 #include "ProcessRun.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <process.h>
@@ -21,7 +25,8 @@ namespace fs = std::filesystem;
 
 #ifndef _WIN32
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile) {
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile,
+               int timeoutSeconds) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -35,8 +40,28 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  if (timeoutSeconds > 0) {
+    // Poll, sleeping a little longer each time (the tools end within
+    // milliseconds, a hung one is killed at the limit).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+      pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (done < 0 && errno != EINTR) return -1;
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return TimedOut;
+      }
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(5000));
+    }
+  } else {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
@@ -44,7 +69,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 
 #else
 
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile) {
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputFile,
+               int /*timeoutSeconds*/) {
   // cmd /c ""program" "arg" ... > "output" 2>&1"
   std::string line = "\"\"" + program + "\"";
   for (const std::string& a : args) line += " \"" + a + "\"";

@@ -117,15 +117,17 @@ TEST(CDialect, DeclarationsSdccCannotTakeAreErrorsAtTheirLine) {
     const char* In;
     int Line;
   } const cases[] = {
-      {"int a;\nsbit X = P4^1;", 2},      // P4 was never declared
-      {"\n\nsbit X = P1^9;", 3},          // no bit 9
-      {"sbit X = 0x91^1;", 1},            // 91H is not bit-addressable
-      {"sfr Q = 0x20;", 1},               // not an SFR address
-      {"sfr = 0x80;", 1},                 // no name
-      {"int x _at_ ;", 1},                // no address
-      {"void f(void) interrupt { }", 1},  // no number
-      {"#pragma asm\nNOP\n", 1},          // no endasm
-      {"sbit X = flags^1;", 1},           // a bdata variable: not supported
+      {"int a;\nsbit X = P4^1;", 2},           // P4 was never declared
+      {"\n\nsbit X = P1^9;", 3},               // no bit 9
+      {"sbit X = 0x91^1;", 1},                 // 91H is not bit-addressable
+      {"sfr Q = 0x20;", 1},                    // not an SFR address
+      {"sfr = 0x80;", 1},                      // no name
+      {"int x _at_ ;", 1},                     // no address
+      {"void f(void) interrupt { }", 1},       // no number
+      {"#pragma asm\nNOP\n", 1},               // no endasm
+      {"sbit X = flags^1;", 1},                // a bdata variable: not supported
+      {"int a;\nchar *s = \"abc\nint b;", 2},  // an open string: SDCC would hang on it
+      {"#define M \"abc\nint b;", 1},
   };
   for (const auto& c : cases) {
     std::vector<TDiagnostic> diags;
