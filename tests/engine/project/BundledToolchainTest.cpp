@@ -16,47 +16,47 @@ namespace fs = std::filesystem;
 class BundledToolchainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("wb51-bundled-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "build" / "tools" / "wb51");
-    fs::create_directories(root_ / "build" / "toolchain51");
+    Root = fs::temp_directory_path() /
+           ("wb51-bundled-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Root);
+    fs::create_directories(Root / "build" / "tools" / "wb51");
+    fs::create_directories(Root / "build" / "toolchain51");
   }
   void TearDown() override {
     TOption::UseBundledToolchain({}, {});  // back to the usual defaults
-    fs::remove_all(root_);
+    fs::remove_all(Root);
   }
-  void MakeAssembler(const char* name = "A51") { std::ofstream(root_ / "build" / "toolchain51" / name) << "x"; }
+  void MakeAssembler(const char* name = "A51") { std::ofstream(Root / "build" / "toolchain51" / name) << "x"; }
 
-  fs::path root_;
+  fs::path Root;
 };
 
 TEST_F(BundledToolchainTest, FoundBesideOrAboveTheProgram) {
   MakeAssembler();
-  const std::string expected = (root_ / "build" / "toolchain51").string();
-  EXPECT_EQ(TOption::FindBundledToolchain((root_ / "build").string()), expected);
-  EXPECT_EQ(TOption::FindBundledToolchain((root_ / "build" / "tools").string()), expected);
-  EXPECT_EQ(TOption::FindBundledToolchain((root_ / "build" / "tools" / "wb51").string()), expected);
+  const std::string expected = (Root / "build" / "toolchain51").string();
+  EXPECT_EQ(TOption::FindBundledToolchain((Root / "build").string()), expected);
+  EXPECT_EQ(TOption::FindBundledToolchain((Root / "build" / "tools").string()), expected);
+  EXPECT_EQ(TOption::FindBundledToolchain((Root / "build" / "tools" / "wb51").string()), expected);
   // Three levels up is too far; an empty folder name finds nothing.
-  fs::create_directories(root_ / "build" / "a" / "b" / "c");
-  EXPECT_EQ(TOption::FindBundledToolchain((root_ / "build" / "a" / "b" / "c").string()), "");
+  fs::create_directories(Root / "build" / "a" / "b" / "c");
+  EXPECT_EQ(TOption::FindBundledToolchain((Root / "build" / "a" / "b" / "c").string()), "");
   EXPECT_EQ(TOption::FindBundledToolchain(""), "");
 }
 
 TEST_F(BundledToolchainTest, AFolderWithoutTheAssemblerIsNotAToolChain) {
-  EXPECT_EQ(TOption::FindBundledToolchain((root_ / "build" / "tools" / "wb51").string()), "");
+  EXPECT_EQ(TOption::FindBundledToolchain((Root / "build" / "tools" / "wb51").string()), "");
   MakeAssembler("A51.exe");
-  EXPECT_NE(TOption::FindBundledToolchain((root_ / "build" / "tools" / "wb51").string()), "");
+  EXPECT_NE(TOption::FindBundledToolchain((Root / "build" / "tools" / "wb51").string()), "");
 }
 
 #ifndef _WIN32
 TEST_F(BundledToolchainTest, DefaultsFollowTheBundledToolChainUnlessTheClassicOneExists) {
   MakeAssembler();
-  const std::string folder = (root_ / "build" / "toolchain51").string();
-  const std::string program = (root_ / "build" / "tools" / "wb51").string();
+  const std::string folder = (Root / "build" / "toolchain51").string();
+  const std::string program = (Root / "build" / "tools" / "wb51").string();
 
-  EXPECT_EQ(TOption::UseBundledToolchain(program, (root_ / "no-such-dir").string()), folder);
+  EXPECT_EQ(TOption::UseBundledToolchain(program, (Root / "no-such-dir").string()), folder);
   TOption fresh;
   EXPECT_EQ(fresh.BinPath, folder);
   EXPECT_EQ(fresh.IncPath, folder + "/inc");
@@ -65,7 +65,7 @@ TEST_F(BundledToolchainTest, DefaultsFollowTheBundledToolChainUnlessTheClassicOn
   EXPECT_EQ(fresh.CompileLine("/x/S.ASM").rfind(folder + "/A51.exe /x/S.ASM", 0), 0u);
 
   // An installed tool chain in the classic place keeps the classic defaults.
-  EXPECT_EQ(TOption::UseBundledToolchain(program, root_.string()), "");
+  EXPECT_EQ(TOption::UseBundledToolchain(program, Root.string()), "");
   EXPECT_EQ(TOption().BinPath, "/opt/omf51/bin");
   EXPECT_EQ(TOption().LibPath, "/opt/omf51/lib");
 }

@@ -28,7 +28,7 @@ using omf51::TFixup;
 using omf51::TRefType;
 using omf51::TRelType;
 
-constexpr size_t npos = static_cast<size_t>(-1);
+constexpr size_t NoToken = static_cast<size_t>(-1);
 
 enum class TSymKind : uint8_t { Number, Address, Register, Segment, External };
 
@@ -77,9 +77,9 @@ struct TOperand {
 struct TStatement {
   enum TKind : uint8_t { Empty, Control, Instruction, Directive, Definition, Bad } Kind = Empty;
   std::vector<TToken> Tokens;
-  size_t Label = npos;  // token of "label:"
-  size_t Op = npos;     // mnemonic, directive, or definition keyword
-  size_t Name = npos;   // defined name of a definition
+  size_t Label = NoToken;  // token of "label:"
+  size_t Op = NoToken;     // mnemonic, directive, or definition keyword
+  size_t Name = NoToken;   // defined name of a definition
   std::string OpUpper;
   TErrorCode BadCode = errSyntax;
   std::string BadText;
@@ -146,15 +146,15 @@ std::string Hex4(uint32_t v) {
 class TAssembler : public IExprContext {
  public:
   TAssembler(const TSourceText& text, const std::string& moduleName, const TAsmOptions& options)
-      : text_(text), options_(options) {
-    result_.ModuleName = moduleName;
+      : Source(text), Options(options) {
+    Result.ModuleName = moduleName;
   }
 
   TAsmResult Run() {
-    const size_t n = text_.Lines.size();
-    statements_.resize(n);
-    memos_.resize(n);
-    result_.Lines.resize(n);
+    const size_t n = Source.Lines.size();
+    Statements.resize(n);
+    Memos.resize(n);
+    Result.Lines.resize(n);
     for (size_t i = 0; i < n; ++i) Parse(i);
     // Absolute segments, one per space.
     for (TSpace s : {SpaceCode, SpaceXData, SpaceData, SpaceIData, SpaceBit}) {
@@ -162,28 +162,28 @@ class TAssembler : public IExprContext {
       seg.Type = s;
       seg.Absolute = true;
       seg.Rel = omf51::RelAbsolute;
-      segs_.push_back(std::move(seg));
+      Segments.push_back(std::move(seg));
     }
     RunPass(1);
     ResolvePending();
     RunPass(2);
     Finish();
-    return std::move(result_);
+    return std::move(Result);
   }
 
   // --- IExprContext -------------------------------------------------------
 
   TValue Symbol(const TToken& name) override {
-    auto it = syms_.find(name.Upper);
-    if (it != syms_.end()) {
+    auto it = Symbols.find(name.Upper);
+    if (it != Symbols.end()) {
       TSym& s = it->second;
-      if (pass_ == 2 && line_ >= 0) AddRef(s);
+      if (PassNumber == 2 && CurrentLine >= 0) AddRef(s);
       switch (s.Kind) {
         case TSymKind::Register:
           throw TAsmError(errBadOperand, "REGISTER NOT ALLOWED IN AN EXPRESSION: " + name.Text);
         case TSymKind::Segment: {
           TValue v;
-          const TSeg& seg = segs_[static_cast<size_t>(s.SegIndex)];
+          const TSeg& seg = Segments[static_cast<size_t>(s.SegIndex)];
           v.Base = TValue::Seg;
           v.BaseId = s.SegIndex;
           v.Space = seg.Type;
@@ -195,7 +195,7 @@ class TAssembler : public IExprContext {
           break;
       }
       if (s.Defined && !s.Value.Unknown) return s.Value;
-      if (pass_ == 1) {
+      if (PassNumber == 1) {
         TValue v;
         v.Unknown = true;
         v.Space = s.Value.Space;
@@ -210,20 +210,20 @@ class TAssembler : public IExprContext {
     if (name.Upper.size() == 3 && name.Upper[0] == 'A' && name.Upper[1] == 'R' && name.Upper[2] >= '0' &&
         name.Upper[2] <= '7') {
       TValue v;
-      v.V = bank_ * 8 + (name.Upper[2] - '0');
+      v.V = Bank * 8 + (name.Upper[2] - '0');
       v.Space = SpaceData;
       return v;
     }
-    if (mod51_) {
+    if (Mod51) {
       if (const TPredefined* p = FindPredefined(name.Upper)) {
-        if (pass_ == 2) usedPredefined_.insert(p->Name);
+        if (PassNumber == 2) UsedPredefined.insert(p->Name);
         TValue v;
         v.V = p->Value;
         v.Space = p->Space;
         return v;
       }
     }
-    if (pass_ == 1) {
+    if (PassNumber == 1) {
       TValue v;
       v.Unknown = true;
       return v;
@@ -232,13 +232,13 @@ class TAssembler : public IExprContext {
   }
 
   TValue Location() override {
-    const TSeg& seg = segs_[cur_];
+    const TSeg& seg = Segments[CurrentSegment];
     TValue v;
     v.V = static_cast<int32_t>(seg.Loc & 0xFFFF);
     v.Space = seg.Type;
     if (!seg.Absolute) {
       v.Base = TValue::Seg;
-      v.BaseId = static_cast<int>(cur_);
+      v.BaseId = static_cast<int>(CurrentSegment);
     }
     return v;
   }
@@ -247,8 +247,8 @@ class TAssembler : public IExprContext {
   // --- Parsing ------------------------------------------------------------
 
   void Parse(size_t i) {
-    TStatement& st = statements_[i];
-    const std::string& line = text_.Lines[i].Text;
+    TStatement& st = Statements[i];
+    const std::string& line = Source.Lines[i].Text;
     if (!line.empty() && line[0] == '$') {
       st.Kind = TStatement::Control;
       return;
@@ -283,7 +283,7 @@ class TAssembler : public IExprContext {
       st.Name = p;
       st.Op = p + 1;
       st.OpUpper = t[p + 1].Upper;
-      if (st.Label != npos) {
+      if (st.Label != NoToken) {
         st.Kind = TStatement::Bad;
         st.BadText = "A LABEL CANNOT STAND BEFORE " + st.OpUpper;
       }
@@ -310,45 +310,45 @@ class TAssembler : public IExprContext {
   // --- Passes -------------------------------------------------------------
 
   void RunPass(int pass) {
-    pass_ = pass;
-    for (TSeg& s : segs_) s.Loc = 0;
-    cur_ = 0;
-    bank_ = 0;
-    mod51_ = true;
-    listIncludes_ = true;
-    ended_ = false;
-    for (auto& [key, s] : syms_)
+    PassNumber = pass;
+    for (TSeg& s : Segments) s.Loc = 0;
+    CurrentSegment = 0;
+    Bank = 0;
+    Mod51 = true;
+    ListIncludes = true;
+    Ended = false;
+    for (auto& [key, s] : Symbols)
       if (s.Set) s.Defined = false;
-    for (size_t i = 0; i < statements_.size(); ++i) {
-      line_ = static_cast<int>(i);
-      TLineResult& lr = result_.Lines[i];
+    for (size_t i = 0; i < Statements.size(); ++i) {
+      CurrentLine = static_cast<int>(i);
+      TLineResult& lr = Result.Lines[i];
       if (pass == 2) {
-        for (const TReadProblem& p : text_.Lines[i].Problems) Diagnose(false, p.Code, p.Text);
-        lr.Listed = listIncludes_ || text_.Lines[i].Depth == 0;
+        for (const TReadProblem& p : Source.Lines[i].Problems) Diagnose(false, p.Code, p.Text);
+        lr.Listed = ListIncludes || Source.Lines[i].Depth == 0;
       }
-      if (ended_) continue;
+      if (Ended) continue;
       try {
         Process(i);
       } catch (const TAsmError& e) {
         if (pass == 2) Diagnose(e.Code >= warnOption, e.Code, e.what());
       }
-      if (pass == 2 && !text_.Lines[i].Problems.empty()) lr.Listed = true;
+      if (pass == 2 && !Source.Lines[i].Problems.empty()) lr.Listed = true;
     }
-    line_ = -1;
-    if (pass == 2 && !ended_) EndDiagnose(true, warnNoEnd, "MISSING END STATEMENT");
+    CurrentLine = -1;
+    if (pass == 2 && !Ended) EndDiagnose(true, warnNoEnd, "MISSING END STATEMENT");
   }
 
   void Process(size_t i) {
-    TStatement& st = statements_[i];
+    TStatement& st = Statements[i];
     switch (st.Kind) {
       case TStatement::Empty:
-        if (st.Label != npos) DefineLabel(st.Tokens[st.Label]);
+        if (st.Label != NoToken) DefineLabel(st.Tokens[st.Label]);
         return;
       case TStatement::Control:
-        Controls(text_.Lines[i].Text);
+        Controls(Source.Lines[i].Text);
         return;
       case TStatement::Bad:
-        if (st.Label != npos) DefineLabel(st.Tokens[st.Label]);
+        if (st.Label != NoToken) DefineLabel(st.Tokens[st.Label]);
         throw TAsmError(st.BadCode, st.BadText);
       case TStatement::Definition:
         Definition(st);
@@ -357,23 +357,23 @@ class TAssembler : public IExprContext {
         Directive(st);
         return;
       case TStatement::Instruction:
-        if (st.Label != npos) DefineLabel(st.Tokens[st.Label]);
+        if (st.Label != NoToken) DefineLabel(st.Tokens[st.Label]);
         Instruction(st);
         return;
     }
   }
 
   void Diagnose(bool warning, int code, const std::string& text) {
-    const TSourceLine& sl = text_.Lines[static_cast<size_t>(line_)];
+    const TSourceLine& sl = Source.Lines[static_cast<size_t>(CurrentLine)];
     TDiagnostic d{warning, code, text, sl.File, sl.Line};
-    auto& list = result_.Lines[static_cast<size_t>(line_)].Diagnostics;
+    auto& list = Result.Lines[static_cast<size_t>(CurrentLine)].Diagnostics;
     for (const TDiagnostic& old : list)
       if (old.Text == text) return;
     list.push_back(std::move(d));
   }
 
   void EndDiagnose(bool warning, int code, const std::string& text) {
-    result_.EndDiagnostics.push_back({warning, code, text, 0, 0});
+    Result.EndDiagnostics.push_back({warning, code, text, 0, 0});
   }
 
   // --- Controls -----------------------------------------------------------
@@ -393,18 +393,18 @@ class TAssembler : public IExprContext {
     for (const omf51::TControl& c : omf51::ParseControls(text)) {
       if (c.Name == "INCLUDE" || c.Name == "IC") continue;  // read in with the source
       if (c.Name == "MOD51" || c.Name == "MOD52" || c.Name == "MO") {
-        mod51_ = true;
+        Mod51 = true;
       } else if (c.Name == "NOMOD51" || c.Name == "NOMO" || c.Name == "NOMOD") {
-        mod51_ = false;
+        Mod51 = false;
       } else if (c.Name == "LIST" || c.Name == "LI") {
-        listIncludes_ = true;
+        ListIncludes = true;
       } else if (c.Name == "NOLIST" || c.Name == "NOLI") {
-        listIncludes_ = false;
+        ListIncludes = false;
       } else if ((c.Name == "REGISTERBANK" || c.Name == "RB") && c.HasArg) {
         for (char ch : c.Arg)
-          if (ch >= '0' && ch <= '3') registerMask_ |= static_cast<uint8_t>(1u << (ch - '0'));
+          if (ch >= '0' && ch <= '3') RegisterMask |= static_cast<uint8_t>(1u << (ch - '0'));
       } else if (!InList(c.Name, ignored, sizeof ignored / sizeof ignored[0])) {
-        if (pass_ == 2) Diagnose(true, warnControl, "UNKNOWN CONTROL IGNORED: " + c.Text);
+        if (PassNumber == 2) Diagnose(true, warnControl, "UNKNOWN CONTROL IGNORED: " + c.Text);
       }
     }
   }
@@ -412,7 +412,7 @@ class TAssembler : public IExprContext {
   // --- Symbols ------------------------------------------------------------
 
   void AddRef(TSym& s) {
-    const int mainLine = text_.Lines[static_cast<size_t>(line_)].MainLine;
+    const int mainLine = Source.Lines[static_cast<size_t>(CurrentLine)].MainLine;
     if (s.Refs.empty() || s.Refs.back() != mainLine) s.Refs.push_back(mainLine);
   }
 
@@ -423,20 +423,20 @@ class TAssembler : public IExprContext {
   // Defines (first pass) or checks (second pass) a symbol at this line.
   TSym& Define(const TToken& name, TSymKind kind, const TValue& value, bool set = false) {
     CheckName(name);
-    auto [it, fresh] = syms_.try_emplace(name.Upper);
+    auto [it, fresh] = Symbols.try_emplace(name.Upper);
     TSym& s = it->second;
     if (fresh || (s.DefLine < 0 && s.Kind != TSymKind::External)) {
       s.Name = name.Text;
       s.Kind = kind;
       s.Set = set;
-      s.DefLine = line_;
-    } else if (s.DefLine != line_ && !(set && s.Set)) {
+      s.DefLine = CurrentLine;
+    } else if (s.DefLine != CurrentLine && !(set && s.Set)) {
       throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
     } else if (s.Kind != kind && !(set && s.Set)) {
       throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
     }
     if (set) s.Kind = kind;
-    if (pass_ == 2 && kind == TSymKind::Address && !set && s.Defined && !value.Unknown && !s.Value.Unknown &&
+    if (PassNumber == 2 && kind == TSymKind::Address && !set && s.Defined && !value.Unknown && !s.Value.Unknown &&
         (s.Value.V != value.V || s.Value.Base != value.Base || s.Value.BaseId != value.BaseId))
       throw TAsmError(errPhase, "PHASE ERROR: " + name.Text + " MOVED FROM " + Hex4(static_cast<uint32_t>(s.Value.V)) +
                                     " TO " + Hex4(static_cast<uint32_t>(value.V)));
@@ -448,7 +448,7 @@ class TAssembler : public IExprContext {
   void DefineLabel(const TToken& name) {
     TValue v = Location();
     Define(name, TSymKind::Address, v);
-    if (pass_ == 2) SetListAddress(segs_[cur_].Loc);
+    if (PassNumber == 2) SetListAddress(Segments[CurrentSegment].Loc);
   }
 
   // --- Definitions --------------------------------------------------------
@@ -468,14 +468,14 @@ class TAssembler : public IExprContext {
   }
 
   void SetValue(uint16_t v) {
-    if (pass_ != 2) return;
-    TLineResult& lr = result_.Lines[static_cast<size_t>(line_)];
+    if (PassNumber != 2) return;
+    TLineResult& lr = Result.Lines[static_cast<size_t>(CurrentLine)];
     lr.HasValue = true;
     lr.Value = v;
   }
 
   void SetListAddress(uint32_t loc) {
-    TLineResult& lr = result_.Lines[static_cast<size_t>(line_)];
+    TLineResult& lr = Result.Lines[static_cast<size_t>(CurrentLine)];
     if (!lr.HasAddress) {
       lr.HasAddress = true;
       lr.Address = static_cast<uint16_t>(loc);
@@ -496,8 +496,8 @@ class TAssembler : public IExprContext {
       if (st.Tokens[arg].Kind == TTok::Name && st.Tokens[arg + 1].Kind == TTok::End) {
         int r = RegisterNumber(st.Tokens[arg].Upper);
         if (r < 0) {
-          auto it = syms_.find(st.Tokens[arg].Upper);
-          if (it != syms_.end() && it->second.Kind == TSymKind::Register && it->second.DefLine < line_)
+          auto it = Symbols.find(st.Tokens[arg].Upper);
+          if (it != Symbols.end() && it->second.Kind == TSymKind::Register && it->second.DefLine < CurrentLine)
             r = it->second.Register;
         }
         if (r >= 0) {
@@ -514,7 +514,7 @@ class TAssembler : public IExprContext {
         throw TAsmError(errBadRelocatable, "EXTERNAL OR PARTIAL VALUE NOT ALLOWED IN " + kw);
       } else {
         TSym& s = Define(name, v.Space == SpaceNumber ? TSymKind::Number : TSymKind::Address, v, set);
-        if (v.Unknown) pending_.push_back(static_cast<size_t>(line_));
+        if (v.Unknown) Pending.push_back(static_cast<size_t>(CurrentLine));
         (void)s;
       }
       if (!v.Unknown) SetValue(static_cast<uint16_t>(v.V));
@@ -529,11 +529,11 @@ class TAssembler : public IExprContext {
         throw TAsmError(errValueRange, kw + " ADDRESS OUT OF RANGE: " + Hex4(static_cast<uint32_t>(v.V)));
     }
     if (space == SpaceBit && v.Base == TValue::Seg && !v.BitOfData &&
-        segs_[static_cast<size_t>(v.BaseId)].Type != SpaceBit)
+        Segments[static_cast<size_t>(v.BaseId)].Type != SpaceBit)
       throw TAsmError(errBadBit, "BIT ADDRESS EXPECTED");
     v.Space = space;
     Define(name, TSymKind::Address, v);
-    if (v.Unknown) pending_.push_back(static_cast<size_t>(line_));
+    if (v.Unknown) Pending.push_back(static_cast<size_t>(CurrentLine));
     if (!v.Unknown) SetValue(static_cast<uint16_t>(v.V));
   }
 
@@ -567,26 +567,27 @@ class TAssembler : public IExprContext {
         type != SpaceXData)
       throw TAsmError(errSegment, "PAGE, INPAGE AND INBLOCK ONLY FOR CODE AND XDATA SEGMENTS");
     CheckName(name);
-    auto it = syms_.find(name.Upper);
-    if (it != syms_.end() && it->second.DefLine >= 0) {
-      if (it->second.DefLine != line_) throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
+    auto it = Symbols.find(name.Upper);
+    if (it != Symbols.end() && it->second.DefLine >= 0) {
+      if (it->second.DefLine != CurrentLine)
+        throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
       return;  // second pass
     }
-    if (it != syms_.end()) throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
-    if (segs_.size() - 5 >= 255) throw TAsmError(errSegment, "TOO MANY SEGMENTS");
+    if (it != Symbols.end()) throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + name.Text);
+    if (Segments.size() - 5 >= 255) throw TAsmError(errSegment, "TOO MANY SEGMENTS");
     TSeg seg;
     seg.Name = name.Text;
     seg.Type = type;
     seg.Absolute = false;
     seg.Rel = rel;
-    seg.ObjId = static_cast<uint8_t>(segs_.size() - 5 + 1);
-    segs_.push_back(std::move(seg));
-    TSym& s = syms_[name.Upper];
+    seg.ObjId = static_cast<uint8_t>(Segments.size() - 5 + 1);
+    Segments.push_back(std::move(seg));
+    TSym& s = Symbols[name.Upper];
     s.Name = name.Text;
     s.Kind = TSymKind::Segment;
-    s.DefLine = line_;
+    s.DefLine = CurrentLine;
     s.Defined = true;
-    s.SegIndex = static_cast<int>(segs_.size() - 1);
+    s.SegIndex = static_cast<int>(Segments.size() - 1);
   }
 
   // --- Directives ---------------------------------------------------------
@@ -595,7 +596,7 @@ class TAssembler : public IExprContext {
     const std::string& d = st.OpUpper;
     const size_t arg = st.Op + 1;
     const auto& t = st.Tokens;
-    const bool labelFirst = st.Label != npos;
+    const bool labelFirst = st.Label != NoToken;
     // Directives that take no label.
     if (labelFirst &&
         (d == "ORG" || d == "END" || d == "USING" || d == "NAME" || d == "PUBLIC" || d == "EXTRN" || d == "EXTERN" ||
@@ -611,39 +612,39 @@ class TAssembler : public IExprContext {
     }
     if (d == "ORG") {
       TValue v = KnownValue(st, arg, "ORG");
-      if (v.Base == TValue::Seg && v.BaseId != static_cast<int>(cur_))
+      if (v.Base == TValue::Seg && v.BaseId != static_cast<int>(CurrentSegment))
         throw TAsmError(errSegment, "ORG TO A PLACE IN ANOTHER SEGMENT");
       if (v.Base == TValue::Ext) BadLocation();
       SetLoc(static_cast<uint32_t>(v.V));
-      if (pass_ == 2) SetListAddress(segs_[cur_].Loc);
+      if (PassNumber == 2) SetListAddress(Segments[CurrentSegment].Loc);
       return;
     }
     if (d == "END") {
       ExpectEnd(st, arg);
-      ended_ = true;
+      Ended = true;
       return;
     }
     if (d == "USING") {
       TValue v = KnownValue(st, arg, "USING");
       if (v.Base != TValue::Abs || v.V > 3) throw TAsmError(errValueRange, "REGISTER BANK MUST BE 0 TO 3");
-      bank_ = v.V;
-      registerMask_ |= static_cast<uint8_t>(1u << v.V);
+      Bank = v.V;
+      RegisterMask |= static_cast<uint8_t>(1u << v.V);
       return;
     }
     if (d == "NAME") {
       if (t[arg].Kind != TTok::Name) throw TAsmError(errSyntax, "MODULE NAME EXPECTED");
       ExpectEnd(st, arg + 1);
-      result_.ModuleName = t[arg].Text;
+      Result.ModuleName = t[arg].Text;
       return;
     }
     if (d == "RSEG") {
       if (t[arg].Kind != TTok::Name) throw TAsmError(errSyntax, "SEGMENT NAME EXPECTED");
       ExpectEnd(st, arg + 1);
-      auto it = syms_.find(t[arg].Upper);
-      if (it == syms_.end() || it->second.Kind != TSymKind::Segment || it->second.DefLine > line_)
+      auto it = Symbols.find(t[arg].Upper);
+      if (it == Symbols.end() || it->second.Kind != TSymKind::Segment || it->second.DefLine > CurrentLine)
         throw TAsmError(errSegment, "NOT A SEGMENT DEFINED BEFORE: " + t[arg].Text);
-      if (pass_ == 2) AddRef(it->second);
-      cur_ = static_cast<size_t>(it->second.SegIndex);
+      if (PassNumber == 2) AddRef(it->second);
+      CurrentSegment = static_cast<size_t>(it->second.SegIndex);
       return;
     }
     if (d == "CSEG" || d == "DSEG" || d == "XSEG" || d == "ISEG" || d == "BSEG") {
@@ -652,7 +653,11 @@ class TAssembler : public IExprContext {
                            : d == "XSEG" ? SpaceXData
                            : d == "ISEG" ? SpaceIData
                                          : SpaceBit;
-      cur_ = space == SpaceCode ? 0 : space == SpaceXData ? 1 : space == SpaceData ? 2 : space == SpaceIData ? 3 : 4;
+      CurrentSegment = space == SpaceCode    ? 0
+                       : space == SpaceXData ? 1
+                       : space == SpaceData  ? 2
+                       : space == SpaceIData ? 3
+                                             : 4;
       if (t[arg].Kind == TTok::Name && t[arg].Upper == "AT") {
         TValue v = KnownValue(st, arg + 1, d);
         if (v.Base != TValue::Abs) BadLocation();
@@ -676,8 +681,8 @@ class TAssembler : public IExprContext {
 
   // A value that sizes or places code: it must be known in the first pass.
   TValue KnownValue(const TStatement& st, size_t pos, const std::string& what) {
-    TLineMemo& memo = memos_[static_cast<size_t>(line_)];
-    if (pass_ == 2 && memo.ForwardReference)
+    TLineMemo& memo = Memos[static_cast<size_t>(CurrentLine)];
+    if (PassNumber == 2 && memo.ForwardReference)
       throw TAsmError(errForwardReference, "FORWARD REFERENCE NOT ALLOWED IN " + what);
     TValue v = EvalAll(st, pos);
     if (v.Unknown) {
@@ -688,14 +693,14 @@ class TAssembler : public IExprContext {
   }
 
   void SetLoc(uint32_t loc) {
-    TSeg& seg = segs_[cur_];
+    TSeg& seg = Segments[CurrentSegment];
     if (loc > SpaceLimit(seg.Type)) throw TAsmError(errLocationOverflow, "ADDRESS OUT OF RANGE: " + Hex4(loc));
     seg.Loc = loc;
     seg.Size = std::max(seg.Size, loc);
   }
 
   void Advance(uint32_t n) {
-    TSeg& seg = segs_[cur_];
+    TSeg& seg = Segments[CurrentSegment];
     const uint32_t limit = SpaceLimit(seg.Type);
     if (seg.Loc + n > limit) {
       seg.Loc = limit;
@@ -703,8 +708,8 @@ class TAssembler : public IExprContext {
       throw TAsmError(errLocationOverflow,
                       "LOCATION COUNTER PASSES THE END OF THE " + std::string(omf51::SpaceName(seg.Type)) + " SPACE");
     }
-    if (pass_ == 2 && seg.Absolute && n > 0) {
-      auto& ranges = absoluteRanges_[cur_];
+    if (PassNumber == 2 && seg.Absolute && n > 0) {
+      auto& ranges = AbsoluteRanges[CurrentSegment];
       if (!ranges.empty() && ranges.back().second == seg.Loc)
         ranges.back().second += n;
       else
@@ -729,12 +734,12 @@ class TAssembler : public IExprContext {
 
   void DeclarePublic(const TToken& n) {
     CheckName(n);
-    TSym& s = syms_[n.Upper];
+    TSym& s = Symbols[n.Upper];
     if (s.Name.empty()) s.Name = n.Text;
     if (!s.Public) {
       s.Public = true;
       s.PublicSpelling = n.Text;
-      s.PublicLine = line_;
+      s.PublicLine = CurrentLine;
     }
   }
 
@@ -768,23 +773,23 @@ class TAssembler : public IExprContext {
 
   void DeclareExternal(const TToken& n, TSpace space) {
     CheckName(n);
-    auto [it, fresh] = syms_.try_emplace(n.Upper);
+    auto [it, fresh] = Symbols.try_emplace(n.Upper);
     TSym& s = it->second;
     if (!fresh) {
-      if (s.Kind == TSymKind::External && s.DefLine == line_) return;  // second pass
-      if (s.Kind == TSymKind::External) return;                        // declared twice: harmless
+      if (s.Kind == TSymKind::External && s.DefLine == CurrentLine) return;  // second pass
+      if (s.Kind == TSymKind::External) return;                              // declared twice: harmless
       if (s.DefLine >= 0 || s.Public) throw TAsmError(errDuplicateSymbol, "SYMBOL ALREADY DEFINED: " + n.Text);
     }
     s.Name = n.Text;
     s.Kind = TSymKind::External;
-    s.DefLine = line_;
+    s.DefLine = CurrentLine;
     s.Defined = true;
-    s.ExtIndex = static_cast<int>(exts_.size());
+    s.ExtIndex = static_cast<int>(ExternList.size());
     s.Value = TValue();
     s.Value.Base = TValue::Ext;
     s.Value.BaseId = s.ExtIndex;
     s.Value.Space = space;
-    exts_.push_back({n.Text, space});
+    ExternList.push_back({n.Text, space});
   }
 
   // DB and DW. Sizes come from the text alone (a string's length, else 1
@@ -793,7 +798,7 @@ class TAssembler : public IExprContext {
     const auto& t = st.Tokens;
     std::string bytes;
     std::vector<TFixup> fixups;
-    const uint32_t start = segs_[cur_].Loc;
+    const uint32_t start = Segments[CurrentSegment].Loc;
     std::optional<TAsmError> firstError;
     for (auto [b, e] : SplitOperands(st)) {
       const size_t before = bytes.size(), fixupsBefore = fixups.size();
@@ -809,7 +814,7 @@ class TAssembler : public IExprContext {
         size_t pos = b;
         TValue v = Eval(st, pos);
         if (pos != e) throw TAsmError(errSyntax, "UNEXPECTED '" + t[pos].Text + "' IN THE OPERAND");
-        if (pass_ == 1)
+        if (PassNumber == 1)
           bytes.append(size, '\0');
         else if (words)
           Word(v, bytes, fixups, start);
@@ -828,12 +833,12 @@ class TAssembler : public IExprContext {
 
   // DS and DBIT.
   void Reserve(const TStatement& st, bool bits) {
-    TSeg& seg = segs_[cur_];
+    TSeg& seg = Segments[CurrentSegment];
     if (bits != (seg.Type == SpaceBit))
       throw TAsmError(errSegment, bits ? "DBIT ONLY IN A BIT SEGMENT" : "DS NOT ALLOWED IN A BIT SEGMENT (USE DBIT)");
     TValue v = KnownValue(st, st.Op + 1, bits ? "DBIT" : "DS");
     if (v.Base != TValue::Abs) BadLocation();
-    if (pass_ == 2) SetListAddress(seg.Loc);
+    if (PassNumber == 2) SetListAddress(seg.Loc);
     Advance(static_cast<uint32_t>(v.V));
   }
 
@@ -850,8 +855,8 @@ class TAssembler : public IExprContext {
       f.Id = static_cast<uint8_t>(v.BaseId);
     } else {
       f.Block = omf51::IdSegment;
-      f.Id = segs_[static_cast<size_t>(v.BaseId)].ObjId;
-      usedSegments_.insert(v.BaseId);
+      f.Id = Segments[static_cast<size_t>(v.BaseId)].ObjId;
+      UsedSegments.insert(v.BaseId);
     }
     return f;
   }
@@ -883,7 +888,7 @@ class TAssembler : public IExprContext {
       return;
     }
     if (v.Part != TValue::Whole) BadRelocatable();
-    if (v.Base == TValue::Seg && !v.BitOfData && segs_[static_cast<size_t>(v.BaseId)].Type != SpaceBit)
+    if (v.Base == TValue::Seg && !v.BitOfData && Segments[static_cast<size_t>(v.BaseId)].Type != SpaceBit)
       throw TAsmError(errBadBit, "BIT ADDRESS EXPECTED");
     fixups.push_back(FixupFor(v, omf51::RefBit, at));
     bytes.push_back(static_cast<char>(v.V & 0xFF));
@@ -915,10 +920,10 @@ class TAssembler : public IExprContext {
 
   // The same base for target and current place: the distance is known now.
   bool SameBase(const TValue& target) const {
-    const TSeg& seg = segs_[cur_];
+    const TSeg& seg = Segments[CurrentSegment];
     if (target.Part != TValue::Whole || target.BitOfData) return false;
     if (seg.Absolute) return target.Base == TValue::Abs;
-    return target.Base == TValue::Seg && target.BaseId == static_cast<int>(cur_);
+    return target.Base == TValue::Seg && target.BaseId == static_cast<int>(CurrentSegment);
   }
 
   void Relative(const TValue& target, std::string& bytes, std::vector<TFixup>& fixups, uint32_t start, uint32_t size) {
@@ -949,7 +954,7 @@ class TAssembler : public IExprContext {
   void Absolute11(uint8_t opcode, const TValue& target, std::string& bytes, std::vector<TFixup>& fixups,
                   uint32_t start) {
     if (target.Part != TValue::Whole || target.BitOfData) BadRelocatable();
-    if (target.Base == TValue::Abs && segs_[cur_].Absolute) {
+    if (target.Base == TValue::Abs && Segments[CurrentSegment].Absolute) {
       const uint32_t next = start + 2;
       const uint32_t t = static_cast<uint32_t>(target.V) & 0xFFFF;
       if ((next & 0xF800) != (t & 0xF800))
@@ -975,14 +980,14 @@ class TAssembler : public IExprContext {
 
   // Puts bytes at the location counter (second pass) and advances it.
   void Emit(const std::string& bytes, const std::vector<TFixup>& fixups) {
-    TSeg& seg = segs_[cur_];
+    TSeg& seg = Segments[CurrentSegment];
     const uint32_t start = seg.Loc;
     if (!bytes.empty() && seg.Type != SpaceCode)
       throw TAsmError(errNotInCode, std::string("CODE OR DATA IN A ") + omf51::SpaceName(seg.Type) +
                                         " SEGMENT (ONLY DS" + (seg.Type == SpaceBit ? "/DBIT" : "") + " ALLOWED)");
-    if (pass_ == 2 && !bytes.empty()) {
+    if (PassNumber == 2 && !bytes.empty()) {
       SetListAddress(start);
-      TLineResult& lr = result_.Lines[static_cast<size_t>(line_)];
+      TLineResult& lr = Result.Lines[static_cast<size_t>(CurrentLine)];
       if (lr.Bytes.empty() || lr.Address + lr.Bytes.size() == start) lr.Bytes += bytes;
       if (start + bytes.size() > 0x10000) {
         Advance(static_cast<uint32_t>(bytes.size()));  // throws
@@ -997,35 +1002,36 @@ class TAssembler : public IExprContext {
       }
       for (size_t k = 0; k < bytes.size(); ++k) seg.Used[start + k] = true;
       Store(seg, start, bytes, fixups);
-      const TSourceLine& sl = text_.Lines[static_cast<size_t>(line_)];
-      if (lineRecorded_.insert(sl.MainLine).second)
-        lines_.push_back({seg.ObjId, static_cast<uint16_t>(start), static_cast<uint16_t>(sl.MainLine)});
+      const TSourceLine& sl = Source.Lines[static_cast<size_t>(CurrentLine)];
+      if (LinesRecorded.insert(sl.MainLine).second)
+        LineRecords.push_back({seg.ObjId, static_cast<uint16_t>(start), static_cast<uint16_t>(sl.MainLine)});
     }
     Advance(static_cast<uint32_t>(bytes.size()));
   }
 
   // Appends to the content run of the object body.
   void Store(const TSeg& seg, uint32_t start, const std::string& bytes, const std::vector<TFixup>& fixups) {
-    if (runOpen_ && (runSeg_ != seg.ObjId || runStart_ + run_.Bytes.size() != start || run_.Bytes.size() > 200))
+    if (RunIsOpen &&
+        (RunSegment != seg.ObjId || RunStart + OpenRun.Bytes.size() != start || OpenRun.Bytes.size() > 200))
       FlushRun();
-    if (!runOpen_) {
-      runOpen_ = true;
-      runSeg_ = seg.ObjId;
-      runStart_ = start;
-      run_ = TBodyItem::MakeContent(seg.ObjId, static_cast<uint16_t>(start), {});
+    if (!RunIsOpen) {
+      RunIsOpen = true;
+      RunSegment = seg.ObjId;
+      RunStart = start;
+      OpenRun = TBodyItem::MakeContent(seg.ObjId, static_cast<uint16_t>(start), {});
     }
     for (TFixup f : fixups) {
-      f.RefLoc = static_cast<uint16_t>(f.RefLoc - runStart_);
-      run_.Fixups.push_back(f);
+      f.RefLoc = static_cast<uint16_t>(f.RefLoc - RunStart);
+      OpenRun.Fixups.push_back(f);
     }
-    run_.Bytes += bytes;
-    if (!seg.Absolute) usedSegments_.insert(static_cast<int>(cur_));
+    OpenRun.Bytes += bytes;
+    if (!seg.Absolute) UsedSegments.insert(static_cast<int>(CurrentSegment));
   }
 
   void FlushRun() {
-    if (!runOpen_) return;
-    body_.push_back(std::move(run_));
-    runOpen_ = false;
+    if (!RunIsOpen) return;
+    Body.push_back(std::move(OpenRun));
+    RunIsOpen = false;
   }
 
   // --- Instructions -------------------------------------------------------
@@ -1039,9 +1045,9 @@ class TAssembler : public IExprContext {
       if (t[k].Kind != TTok::Name) return -1;
       int r = RegisterNumber(t[k].Upper);
       if (r >= 0) return r;
-      auto it = syms_.find(t[k].Upper);
-      if (it != syms_.end() && it->second.Kind == TSymKind::Register && it->second.DefLine < line_) {
-        if (pass_ == 2) AddRef(it->second);
+      auto it = Symbols.find(t[k].Upper);
+      if (it != Symbols.end() && it->second.Kind == TSymKind::Register && it->second.DefLine < CurrentLine) {
+        if (PassNumber == 2) AddRef(it->second);
         return it->second.Register;
       }
       return -1;
@@ -1185,8 +1191,8 @@ class TAssembler : public IExprContext {
   void Instruction(const TStatement& st) {
     const std::vector<TOperand> ops = Operands(st);
     const std::string& m = st.OpUpper;
-    TLineMemo& memo = memos_[static_cast<size_t>(line_)];
-    const uint32_t start = segs_[cur_].Loc;
+    TLineMemo& memo = Memos[static_cast<size_t>(CurrentLine)];
+    const uint32_t start = Segments[CurrentSegment].Loc;
 
     if ((m == "JMP" || m == "CALL") && !(ops.size() == 1 && ops[0].Kind == TOpKind::AtADPTR && m == "JMP")) {
       if (ops.size() != 1) throw TAsmError(errOperandCount, m + " TAKES ONE OPERAND");
@@ -1213,7 +1219,7 @@ class TAssembler : public IExprContext {
       if (!countSeen) throw TAsmError(errOperandCount, "WRONG NUMBER OF OPERANDS FOR " + m);
       throw TAsmError(errBadOperand, "INVALID OPERAND(S) FOR " + m);
     }
-    if (pass_ == 1) {
+    if (PassNumber == 1) {
       // The size comes from the form alone; values are checked in the second pass.
       Emit(std::string(form->Size, '\0'), {});
       return;
@@ -1273,7 +1279,7 @@ class TAssembler : public IExprContext {
   }
 
   void GenericJump(const TStatement& st, bool call, const TOperand& op, TLineMemo& memo, uint32_t start) {
-    if (pass_ == 1) {
+    if (PassNumber == 1) {
       memo.JumpChoice = 2;
       const TValue target = [&] {
         try {
@@ -1284,7 +1290,8 @@ class TAssembler : public IExprContext {
           return unknown;
         }
       }();
-      if (!target.Unknown && SameBase(target) && segs_[cur_].Absolute && static_cast<uint32_t>(target.V) <= start) {
+      if (!target.Unknown && SameBase(target) && Segments[CurrentSegment].Absolute &&
+          static_cast<uint32_t>(target.V) <= start) {
         if (!call && target.V - static_cast<int32_t>(start + 2) >= -128) memo.JumpChoice = 1;
         if (call && ((start + 2) & 0xF800) == (static_cast<uint32_t>(target.V) & 0xF800)) memo.JumpChoice = 1;
       }
@@ -1317,17 +1324,17 @@ class TAssembler : public IExprContext {
   // EQU and address definitions that used names defined later: evaluate
   // again until nothing changes.
   void ResolvePending() {
-    pass_ = 1;
-    for (int round = 0; round < 64 && !pending_.empty(); ++round) {
+    PassNumber = 1;
+    for (int round = 0; round < 64 && !Pending.empty(); ++round) {
       std::vector<size_t> still;
-      for (size_t i : pending_) {
-        line_ = static_cast<int>(i);
-        const TStatement& st = statements_[i];
+      for (size_t i : Pending) {
+        CurrentLine = static_cast<int>(i);
+        const TStatement& st = Statements[i];
         size_t pos = st.Op + 1;
         try {
           TValue v = EvalAll(st, pos);
-          auto it = syms_.find(st.Tokens[st.Name].Upper);
-          if (it == syms_.end()) continue;
+          auto it = Symbols.find(st.Tokens[st.Name].Upper);
+          if (it == Symbols.end()) continue;
           if (v.Unknown) {
             still.push_back(i);
             continue;
@@ -1339,19 +1346,19 @@ class TAssembler : public IExprContext {
         } catch (const TAsmError&) {
         }
       }
-      if (still.size() == pending_.size()) break;
-      pending_ = std::move(still);
+      if (still.size() == Pending.size()) break;
+      Pending = std::move(still);
     }
-    line_ = -1;
+    CurrentLine = -1;
   }
 
   // --- The end ------------------------------------------------------------
 
   void Finish() {
     // Publics.
-    for (auto& [key, s] : syms_) {
+    for (auto& [key, s] : Symbols) {
       if (!s.Public) continue;
-      line_ = s.PublicLine;
+      CurrentLine = s.PublicLine;
       if (s.DefLine < 0) {
         Diagnose(false, errPublic, "PUBLIC SYMBOL NOT DEFINED: " + s.PublicSpelling);
       } else if (s.Kind == TSymKind::External) {
@@ -1360,14 +1367,14 @@ class TAssembler : public IExprContext {
         Diagnose(false, errPublic, "ONLY ADDRESSES AND NUMBERS CAN BE PUBLIC: " + s.PublicSpelling);
       }
     }
-    line_ = -1;
+    CurrentLine = -1;
     FlushRun();
-    for (const TLineResult& lr : result_.Lines)
-      for (const TDiagnostic& d : lr.Diagnostics) (d.Warning ? result_.Warnings : result_.Errors)++;
-    for (const std::string& w : options_.OptionWarnings)
-      result_.EndDiagnostics.insert(result_.EndDiagnostics.begin(), {true, warnOption, w, 0, 0});
-    for (const TDiagnostic& d : result_.EndDiagnostics) (d.Warning ? result_.Warnings : result_.Errors)++;
-    if (result_.Errors == 0) BuildObject();
+    for (const TLineResult& lr : Result.Lines)
+      for (const TDiagnostic& d : lr.Diagnostics) (d.Warning ? Result.Warnings : Result.Errors)++;
+    for (const std::string& w : Options.OptionWarnings)
+      Result.EndDiagnostics.insert(Result.EndDiagnostics.begin(), {true, warnOption, w, 0, 0});
+    for (const TDiagnostic& d : Result.EndDiagnostics) (d.Warning ? Result.Warnings : Result.Errors)++;
+    if (Result.Errors == 0) BuildObject();
     WriteListing();
   }
 
@@ -1376,7 +1383,7 @@ class TAssembler : public IExprContext {
     o.Name = name;
     o.Space = s.Value.Space;
     o.Offset = static_cast<uint16_t>(s.Value.V);
-    if (s.Value.Base == TValue::Seg) o.SegId = segs_[static_cast<size_t>(s.Value.BaseId)].ObjId;
+    if (s.Value.Base == TValue::Seg) o.SegId = Segments[static_cast<size_t>(s.Value.BaseId)].ObjId;
     if (s.Kind == TSymKind::Number || s.Value.Space == SpaceNumber) {
       o.Space = SpaceNumber;
       o.Type = omf51::dtype::Word;
@@ -1392,14 +1399,14 @@ class TAssembler : public IExprContext {
 
   void BuildObject() {
     omf51::TObjectModule m;
-    m.Name = result_.ModuleName;
+    m.Name = Result.ModuleName;
     m.Translator = omf51::trn::A51;
-    for (const TSeg& seg : segs_) {
+    for (const TSeg& seg : Segments) {
       if (seg.Absolute) continue;
       m.Segments.push_back({seg.ObjId, seg.Type, seg.Rel, 0, seg.Size, seg.Name});
     }
     // The absolute ranges the module occupies, merged.
-    for (auto& [index, ranges] : absoluteRanges_) {
+    for (auto& [index, ranges] : AbsoluteRanges) {
       std::sort(ranges.begin(), ranges.end());
       std::vector<std::pair<uint32_t, uint32_t>> merged;
       for (const auto& r : ranges) {
@@ -1409,11 +1416,11 @@ class TAssembler : public IExprContext {
           merged.push_back(r);
       }
       for (const auto& r : merged)
-        m.Segments.push_back({0, segs_[index].Type, omf51::RelAbsolute, static_cast<uint16_t>(r.first),
+        m.Segments.push_back({0, Segments[index].Type, omf51::RelAbsolute, static_cast<uint16_t>(r.first),
                               std::min<uint32_t>(r.second - r.first, 0xFFFF), ""});
     }
-    for (size_t i = 0; i < exts_.size(); ++i)
-      m.Externs.push_back({static_cast<uint8_t>(i), exts_[i].Space, exts_[i].Name});
+    for (size_t i = 0; i < ExternList.size(); ++i)
+      m.Externs.push_back({static_cast<uint8_t>(i), ExternList[i].Space, ExternList[i].Name});
     std::vector<omf51::TSymbol> locals, publics;
     for (const auto& [key, s] : SortedSymbols()) {
       if (s->Kind != TSymKind::Number && s->Kind != TSymKind::Address) continue;
@@ -1426,8 +1433,8 @@ class TAssembler : public IExprContext {
         locals.push_back(ObjectSymbol(*s, s->Name));
       }
     }
-    for (const std::string& name : usedPredefined_) {
-      if (syms_.count(name)) continue;
+    for (const std::string& name : UsedPredefined) {
+      if (Symbols.count(name)) continue;
       const TPredefined* p = FindPredefined(name);
       omf51::TSymbol o;
       o.Name = p->Name;
@@ -1436,20 +1443,20 @@ class TAssembler : public IExprContext {
       o.Type = p->Space == SpaceBit ? omf51::dtype::Bit : omf51::dtype::Byte;
       locals.push_back(o);
     }
-    m.SourceName = options_.ListingName;
-    m.RegisterMask = static_cast<uint8_t>(registerMask_ | options_.RegisterMask | 1);
+    m.SourceName = Options.ListingName;
+    m.RegisterMask = static_cast<uint8_t>(RegisterMask | Options.RegisterMask | 1);
     m.Body.push_back(TBodyItem::MakeScope(omf51::BlkBeginModule, m.Name));
-    if (options_.Debug && !locals.empty()) m.Body.push_back(TBodyItem::MakeSymbols(omf51::DefLocals, locals));
+    if (Options.Debug && !locals.empty()) m.Body.push_back(TBodyItem::MakeSymbols(omf51::DefLocals, locals));
     if (!publics.empty()) m.Body.push_back(TBodyItem::MakeSymbols(omf51::DefPublics, publics));
-    for (TBodyItem& item : body_) m.Body.push_back(std::move(item));
-    if (options_.Debug && !lines_.empty()) m.Body.push_back(TBodyItem::MakeLines(lines_));
+    for (TBodyItem& item : Body) m.Body.push_back(std::move(item));
+    if (Options.Debug && !LineRecords.empty()) m.Body.push_back(TBodyItem::MakeLines(LineRecords));
     m.Body.push_back(TBodyItem::MakeScope(omf51::BlkEndModule, m.Name));
-    result_.Object = std::move(m);
+    Result.Object = std::move(m);
   }
 
   std::vector<std::pair<std::string, const TSym*>> SortedSymbols() const {
     std::vector<std::pair<std::string, const TSym*>> list;
-    for (const auto& [key, s] : syms_) list.emplace_back(key, &s);
+    for (const auto& [key, s] : Symbols) list.emplace_back(key, &s);
     std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return list;
   }
@@ -1457,24 +1464,24 @@ class TAssembler : public IExprContext {
   // --- Listing ------------------------------------------------------------
 
   void Out(const std::string& line) {
-    listing_ += line;
-    listing_ += "\r\n";
+    ListingText += line;
+    ListingText += "\r\n";
   }
 
   void WriteListing() {
-    Out("A51 MACRO ASSEMBLER  MODULE  " + result_.ModuleName);
+    Out("A51 MACRO ASSEMBLER  MODULE  " + Result.ModuleName);
     Out("");
     Out("");
-    if (!options_.ObjectName.empty()) Out("OBJECT MODULE PLACED IN " + options_.ObjectName);
-    Out("ASSEMBLER INVOKED BY: " + options_.Invocation);
+    if (!Options.ObjectName.empty()) Out("OBJECT MODULE PLACED IN " + Options.ObjectName);
+    Out("ASSEMBLER INVOKED BY: " + Options.Invocation);
     Out("");
     Out("LOC  OBJ            LINE     SOURCE");
     Out("");
-    for (const TDiagnostic& d : result_.EndDiagnostics)
+    for (const TDiagnostic& d : Result.EndDiagnostics)
       if (d.Code == warnOption) OutDiagnostic(d, 0);
-    for (size_t i = 0; i < text_.Lines.size(); ++i) {
-      const TSourceLine& sl = text_.Lines[i];
-      const TLineResult& lr = result_.Lines[i];
+    for (size_t i = 0; i < Source.Lines.size(); ++i) {
+      const TSourceLine& sl = Source.Lines[i];
+      const TLineResult& lr = Result.Lines[i];
       if (lr.Listed) {
         TListingLine l;
         l.HasAddress = lr.HasAddress;
@@ -1493,22 +1500,22 @@ class TAssembler : public IExprContext {
       for (const TDiagnostic& d : lr.Diagnostics) OutDiagnostic(d, sl.MainLine);
     }
     int lastMain = 0;
-    for (const TSourceLine& sl : text_.Lines) lastMain = std::max(lastMain, sl.MainLine);
-    for (const TDiagnostic& d : result_.EndDiagnostics)
+    for (const TSourceLine& sl : Source.Lines) lastMain = std::max(lastMain, sl.MainLine);
+    for (const TDiagnostic& d : Result.EndDiagnostics)
       if (d.Code != warnOption) OutDiagnostic(d, lastMain);
-    if (options_.Symbols) SymbolTable();
+    if (Options.Symbols) SymbolTable();
     Out("");
     Out("");
-    Out("ASSEMBLY COMPLETE, " + std::to_string(result_.Warnings) + " WARNING(S), " + std::to_string(result_.Errors) +
+    Out("ASSEMBLY COMPLETE, " + std::to_string(Result.Warnings) + " WARNING(S), " + std::to_string(Result.Errors) +
         " ERROR(S)");
-    result_.Listing = std::move(listing_);
+    Result.Listing = std::move(ListingText);
   }
 
   void OutDiagnostic(const TDiagnostic& d, int mainLine) {
     std::string file, text = d.Text;
     int line = d.Line;
-    if (d.Line > 0 && static_cast<size_t>(d.File) < text_.Files.size() && d.File != 0)
-      file = text_.Files[static_cast<size_t>(d.File)].Name;
+    if (d.Line > 0 && static_cast<size_t>(d.File) < Source.Files.size() && d.File != 0)
+      file = Source.Files[static_cast<size_t>(d.File)].Name;
     Out(FormatDiagnosticLine(d.Warning, d.Code, mainLine, file, line, text));
   }
 
@@ -1549,7 +1556,7 @@ class TAssembler : public IExprContext {
           rel = ' ';
           break;
         case TSymKind::Segment: {
-          const TSeg& seg = segs_[static_cast<size_t>(s->SegIndex)];
+          const TSeg& seg = Segments[static_cast<size_t>(s->SegIndex)];
           kind = "SEG";
           value = Hex4(seg.Size);
           rel = 'R';
@@ -1568,7 +1575,7 @@ class TAssembler : public IExprContext {
           if (s->Kind == TSymKind::Number) kind = "NUMB";
           if (s->Value.Base == TValue::Seg) {
             rel = 'R';
-            extra = "  " + segs_[static_cast<size_t>(s->Value.BaseId)].Name;
+            extra = "  " + Segments[static_cast<size_t>(s->Value.BaseId)].Name;
           }
           break;
         }
@@ -1578,9 +1585,9 @@ class TAssembler : public IExprContext {
         value = "-----";
         extra = "  NOT DEFINED";
       }
-      if (options_.Xref) {
+      if (Options.Xref) {
         if (s->DefLine >= 0)
-          extra += "  DEFINED " + std::to_string(text_.Lines[static_cast<size_t>(s->DefLine)].MainLine);
+          extra += "  DEFINED " + std::to_string(Source.Lines[static_cast<size_t>(s->DefLine)].MainLine);
         if (!s->Refs.empty()) {
           extra += "  USED";
           for (int r : s->Refs) extra += " " + std::to_string(r);
@@ -1590,34 +1597,34 @@ class TAssembler : public IExprContext {
     }
   }
 
-  const TSourceText& text_;
-  const TAsmOptions& options_;
-  TAsmResult result_;
-  std::vector<TStatement> statements_;
-  std::vector<TLineMemo> memos_;
-  std::unordered_map<std::string, TSym> syms_;
-  std::vector<TSeg> segs_;
-  std::map<size_t, std::vector<std::pair<uint32_t, uint32_t>>> absoluteRanges_;  // per absolute segment
-  std::vector<TExt> exts_;
-  std::vector<size_t> pending_;
-  std::set<std::string> usedPredefined_;
-  std::set<int> usedSegments_;
-  std::set<int> lineRecorded_;
-  std::vector<omf51::TLine> lines_;
-  std::vector<TBodyItem> body_;
-  TBodyItem run_;
-  bool runOpen_ = false;
-  uint8_t runSeg_ = 0;
-  uint32_t runStart_ = 0;
-  std::string listing_;
-  size_t cur_ = 0;
-  int pass_ = 1;
-  int line_ = -1;
-  int bank_ = 0;
-  bool mod51_ = true;
-  bool listIncludes_ = true;
-  bool ended_ = false;
-  uint8_t registerMask_ = 0;
+  const TSourceText& Source;
+  const TAsmOptions& Options;
+  TAsmResult Result;
+  std::vector<TStatement> Statements;
+  std::vector<TLineMemo> Memos;
+  std::unordered_map<std::string, TSym> Symbols;
+  std::vector<TSeg> Segments;
+  std::map<size_t, std::vector<std::pair<uint32_t, uint32_t>>> AbsoluteRanges;  // per absolute segment
+  std::vector<TExt> ExternList;
+  std::vector<size_t> Pending;
+  std::set<std::string> UsedPredefined;
+  std::set<int> UsedSegments;
+  std::set<int> LinesRecorded;
+  std::vector<omf51::TLine> LineRecords;
+  std::vector<TBodyItem> Body;
+  TBodyItem OpenRun;
+  bool RunIsOpen = false;
+  uint8_t RunSegment = 0;
+  uint32_t RunStart = 0;
+  std::string ListingText;
+  size_t CurrentSegment = 0;
+  int PassNumber = 1;
+  int CurrentLine = -1;
+  int Bank = 0;
+  bool Mod51 = true;
+  bool ListIncludes = true;
+  bool Ended = false;
+  uint8_t RegisterMask = 0;
 };
 
 }  // namespace

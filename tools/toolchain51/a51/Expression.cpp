@@ -18,16 +18,16 @@ TSpace MergeSpace(const TValue& a, const TValue& b) { return a.Space != omf51::S
 
 class TParser {
  public:
-  TParser(const std::vector<TToken>& t, size_t& pos, IExprContext& ctx) : t_(t), pos_(pos), ctx_(ctx) {}
+  TParser(const std::vector<TToken>& t, size_t& pos, IExprContext& ctx) : Tokens(t), Pos(pos), Context(ctx) {}
 
   TValue Parse() { return OrXor(); }
 
  private:
-  const TToken& Peek() const { return t_[pos_]; }
+  const TToken& Peek() const { return Tokens[Pos]; }
   bool IsPunct(const char* p) const { return Peek().Kind == TTok::Punct && Peek().Text == p; }
   bool IsWord(const char* w) const { return Peek().Kind == TTok::Name && Peek().Upper == w; }
   void Advance() {
-    if (Peek().Kind != TTok::End) ++pos_;
+    if (Peek().Kind != TTok::End) ++Pos;
   }
 
   // Both operands absolute (or one unknown in the first pass): the result
@@ -261,14 +261,14 @@ class TParser {
       }
       case TTok::Name: {
         if (IsOperatorWord(t.Upper)) throw TAsmError(errSyntax, "OPERAND EXPECTED BEFORE " + t.Upper);
-        TValue r = ctx_.Symbol(t);
+        TValue r = Context.Symbol(t);
         Advance();
         return r;
       }
       case TTok::Punct:
         if (t.Text == "$") {
           Advance();
-          return ctx_.Location();
+          return Context.Location();
         }
         if (t.Text == "(") {
           Advance();
@@ -284,9 +284,9 @@ class TParser {
     throw TAsmError(errSyntax, "OPERAND EXPECTED");
   }
 
-  const std::vector<TToken>& t_;
-  size_t& pos_;
-  IExprContext& ctx_;
+  const std::vector<TToken>& Tokens;
+  size_t& Pos;
+  IExprContext& Context;
 };
 
 }  // namespace

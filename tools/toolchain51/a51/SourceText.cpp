@@ -40,7 +40,7 @@ namespace {
 
 class TReader {
  public:
-  TReader(const std::vector<fs::path>& dirs, TSourceText& text) : dirs_(dirs), text_(text) {}
+  TReader(const std::vector<fs::path>& dirs, TSourceText& text) : Dirs(dirs), Text(text) {}
 
   void Read(int file, const std::string& bytes, int depth, int mainLine) {
     int lineNo = 0;
@@ -53,35 +53,35 @@ class TReader {
       line.MainLine = depth == 0 ? lineNo : mainLine;
       std::vector<std::string> includes = IncludeNames(s);
       line.Text = std::move(s);
-      const size_t index = text_.Lines.size();
-      text_.Lines.push_back(std::move(line));
-      for (const std::string& name : includes) Include(index, file, name, depth, text_.Lines[index].MainLine);
+      const size_t index = Text.Lines.size();
+      Text.Lines.push_back(std::move(line));
+      for (const std::string& name : includes) Include(index, file, name, depth, Text.Lines[index].MainLine);
     }
   }
 
  private:
   void Include(size_t lineIndex, int from, const std::string& name, int depth, int mainLine) {
     if (depth + 1 > MaxIncludeDepth) {
-      text_.Lines[lineIndex].Problems.push_back({errInclude, "INCLUDE FILES NESTED TOO DEEPLY: " + name});
+      Text.Lines[lineIndex].Problems.push_back({errInclude, "INCLUDE FILES NESTED TOO DEEPLY: " + name});
       return;
     }
-    std::vector<fs::path> dirs{text_.Files[from].Path.parent_path(), fs::path()};
-    dirs.insert(dirs.end(), dirs_.begin(), dirs_.end());
+    std::vector<fs::path> dirs{Text.Files[from].Path.parent_path(), fs::path()};
+    dirs.insert(dirs.end(), Dirs.begin(), Dirs.end());
     std::optional<fs::path> path = omf51::FindFileIn(name, dirs);
     // A folder of another machine ("C:\LAB\REG52.INC"): the file name alone.
     const fs::path given = omf51::PathFromText(name);
     if (!path && given.has_parent_path()) path = omf51::FindFileIn(given.filename().string(), dirs);
     std::optional<std::string> bytes = path ? omf51::ReadFile(*path) : std::nullopt;
     if (!bytes) {
-      text_.Lines[lineIndex].Problems.push_back({errInclude, "CANNOT OPEN INCLUDE FILE: " + name});
+      Text.Lines[lineIndex].Problems.push_back({errInclude, "CANNOT OPEN INCLUDE FILE: " + name});
       return;
     }
-    text_.Files.push_back({name, *path});
-    Read(static_cast<int>(text_.Files.size() - 1), *bytes, depth + 1, mainLine);
+    Text.Files.push_back({name, *path});
+    Read(static_cast<int>(Text.Files.size() - 1), *bytes, depth + 1, mainLine);
   }
 
-  const std::vector<fs::path>& dirs_;
-  TSourceText& text_;
+  const std::vector<fs::path>& Dirs;
+  TSourceText& Text;
 };
 
 }  // namespace

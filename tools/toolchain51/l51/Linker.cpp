@@ -72,31 +72,31 @@ class TLinker {
  public:
   TLinker(std::vector<TInputFile> inputs, const TLinkOptions& options, const TLibraryFinder& findLibrary,
           const TSourceChecker& sourceExists)
-      : options_(options), findLibrary_(findLibrary), sourceExists_(sourceExists) {
-    for (TInputFile& f : inputs) files_.push_back(std::move(f));
+      : Options(options), FindLibrary(findLibrary), SourceExists(sourceExists) {
+    for (TInputFile& f : inputs) Files.push_back(std::move(f));
   }
 
   TLinkResult Run() {
-    for (const std::string& w : options_.ControlWarnings) Warn(201, w);
+    for (const std::string& w : Options.ControlWarnings) Warn(201, w);
     SelectModules();
     ResolveExternals();
     CombineSegments();
-    if (result_.Errors == 0) Locate();
-    if (result_.Errors == 0) Relocate();
-    if (result_.Errors == 0) WriteOmf();
+    if (Result.Errors == 0) Locate();
+    if (Result.Errors == 0) Relocate();
+    if (Result.Errors == 0) WriteOmf();
     WriteMap();
-    if (result_.Errors) result_.Omf.clear();
-    return std::move(result_);
+    if (Result.Errors) Result.Omf.clear();
+    return std::move(Result);
   }
 
  private:
   void Error(int code, const std::string& text) {
-    result_.Diagnostics.push_back({false, code, text});
-    ++result_.Errors;
+    Result.Diagnostics.push_back({false, code, text});
+    ++Result.Errors;
   }
   void Warn(int code, const std::string& text) {
-    result_.Diagnostics.push_back({true, code, text});
-    ++result_.Warnings;
+    Result.Diagnostics.push_back({true, code, text});
+    ++Result.Warnings;
   }
 
   // --- Modules ------------------------------------------------------------
@@ -108,58 +108,58 @@ class TLinker {
     mod.FromLibrary = fromLibrary;
     mod.SegBase.fill(-1);
     mod.SegType.fill(SpaceCode);
-    const size_t index = mods_.size();
-    mods_.push_back(mod);
+    const size_t index = Mods.size();
+    Mods.push_back(mod);
     for (const omf51::TSymbol& p : m.Publics) {
-      auto [it, fresh] = publics_.try_emplace(p.Name, TPublic{index, &p});
+      auto [it, fresh] = Publics.try_emplace(p.Name, TPublic{index, &p});
       if (!fresh) {
         Error(104,
-              "DUPLICATE PUBLIC SYMBOL " + p.Name + " IN MODULES " + mods_[it->second.Mod].M->Name + " AND " + m.Name);
+              "DUPLICATE PUBLIC SYMBOL " + p.Name + " IN MODULES " + Mods[it->second.Mod].M->Name + " AND " + m.Name);
         continue;
       }
-      publicsUpper_[omf51::Upper(p.Name)].push_back(p.Name);
+      PublicsUpper[omf51::Upper(p.Name)].push_back(p.Name);
     }
     for (const std::string& lib : m.LibraryRequests) RequestLibrary(lib);
   }
 
   void RequestLibrary(const std::string& name) {
     const std::string key = omf51::Upper(omf51::PathFromText(name).filename().string());
-    if (!requested_.insert(key).second) return;
-    for (const TInputFile& f : files_)
+    if (!Requested.insert(key).second) return;
+    for (const TInputFile& f : Files)
       if (f.Library && omf51::Upper(omf51::PathFromText(f.Name).filename().string()) == key) return;
-    std::optional<TInputFile> lib = findLibrary_ ? findLibrary_(name) : std::nullopt;
+    std::optional<TInputFile> lib = FindLibrary ? FindLibrary(name) : std::nullopt;
     if (!lib) {
       Warn(210, "LIBRARY NOT FOUND: " + name);
       return;
     }
     lib->Library = true;
-    files_.push_back(std::move(*lib));
-    linkedFromFile_.emplace_back();
+    Files.push_back(std::move(*lib));
+    LinkedFromFile.emplace_back();
   }
 
   // The public an external name refers to: the same spelling, else the one
   // public that differs only in letter case.
   const TPublic* FindPublic(const std::string& name) const {
-    auto it = publics_.find(name);
-    if (it != publics_.end()) return &it->second;
-    auto up = publicsUpper_.find(omf51::Upper(name));
-    if (up != publicsUpper_.end() && up->second.size() == 1) return &publics_.at(up->second.front());
+    auto it = Publics.find(name);
+    if (it != Publics.end()) return &it->second;
+    auto up = PublicsUpper.find(omf51::Upper(name));
+    if (up != PublicsUpper.end() && up->second.size() == 1) return &Publics.at(up->second.front());
     return nullptr;
   }
 
   std::set<std::string> Unresolved() const {
     std::set<std::string> names;
-    for (const TMod& mod : mods_)
+    for (const TMod& mod : Mods)
       for (const omf51::TExternDef& e : mod.M->Externs)
         if (!FindPublic(e.Name)) names.insert(e.Name);
     return names;
   }
 
   void SelectModules() {
-    linkedFromFile_.resize(files_.size());
-    for (size_t f = 0; f < files_.size(); ++f) {
-      if (files_[f].Library) continue;
-      for (const TObjectModule& m : files_[f].Content.Modules) AddModule(m, files_[f].Name, false);
+    LinkedFromFile.resize(Files.size());
+    for (size_t f = 0; f < Files.size(); ++f) {
+      if (Files[f].Library) continue;
+      for (const TObjectModule& m : Files[f].Content.Modules) AddModule(m, Files[f].Name, false);
     }
     // Pull in library modules while they define what is still missing.
     for (bool changed = true; changed;) {
@@ -168,18 +168,18 @@ class TLinker {
       std::set<std::string> missingUpper;
       for (const std::string& n : missing) missingUpper.insert(omf51::Upper(n));
       if (missing.empty()) break;
-      for (size_t f = 0; f < files_.size(); ++f) {
-        if (!files_[f].Library) continue;
-        linkedFromFile_.resize(files_.size());
-        const auto& modules = files_[f].Content.Modules;
+      for (size_t f = 0; f < Files.size(); ++f) {
+        if (!Files[f].Library) continue;
+        LinkedFromFile.resize(Files.size());
+        const auto& modules = Files[f].Content.Modules;
         for (size_t k = 0; k < modules.size(); ++k) {
-          if (linkedFromFile_[f].count(k)) continue;
+          if (LinkedFromFile[f].count(k)) continue;
           bool needed = false;
           for (const omf51::TSymbol& p : modules[k].Publics)
             if (missing.count(p.Name) || missingUpper.count(omf51::Upper(p.Name))) needed = true;
           if (!needed) continue;
-          linkedFromFile_[f].insert(k);
-          AddModule(modules[k], files_[f].Name, true);
+          LinkedFromFile[f].insert(k);
+          AddModule(modules[k], Files[f].Name, true);
           // A later module defining the same names is not needed any more.
           for (const omf51::TSymbol& p : modules[k].Publics) {
             missing.erase(p.Name);
@@ -192,8 +192,8 @@ class TLinker {
   }
 
   void ResolveExternals() {
-    for (size_t i = 0; i < mods_.size(); ++i) {
-      TMod& mod = mods_[i];
+    for (size_t i = 0; i < Mods.size(); ++i) {
+      TMod& mod = Mods[i];
       mod.ExtTarget.assign(256, -1);
       for (const omf51::TExternDef& e : mod.M->Externs) {
         const TPublic* p = FindPublic(e.Name);
@@ -202,14 +202,14 @@ class TLinker {
           continue;
         }
         mod.ExtTarget[e.Id] = static_cast<int>(
-            std::find_if(publicList_.begin(), publicList_.end(), [&](const TPublic* q) { return q == p; }) -
-            publicList_.begin());
-        if (static_cast<size_t>(mod.ExtTarget[e.Id]) == publicList_.size()) publicList_.push_back(p);
+            std::find_if(PublicList.begin(), PublicList.end(), [&](const TPublic* q) { return q == p; }) -
+            PublicList.begin());
+        if (static_cast<size_t>(mod.ExtTarget[e.Id]) == PublicList.size()) PublicList.push_back(p);
         const TSpace ps = p->Sym->Space;
         if (e.Space != ps && e.Space != SpaceNumber && ps != SpaceNumber &&
             !((e.Space == SpaceData && ps == SpaceIData) || (e.Space == SpaceIData && ps == SpaceData)))
           Warn(202, "TYPE MISMATCH FOR " + e.Name + ": " + omf51::SpaceName(e.Space) + " IN MODULE " + mod.M->Name +
-                        ", " + omf51::SpaceName(ps) + " IN MODULE " + mods_[p->Mod].M->Name);
+                        ", " + omf51::SpaceName(ps) + " IN MODULE " + Mods[p->Mod].M->Name);
       }
     }
   }
@@ -217,27 +217,27 @@ class TLinker {
   // --- Segments -----------------------------------------------------------
 
   void CombineSegments() {
-    for (size_t i = 0; i < mods_.size(); ++i) {
-      TMod& mod = mods_[i];
+    for (size_t i = 0; i < Mods.size(); ++i) {
+      TMod& mod = Mods[i];
       for (const omf51::TSegmentDef& s : mod.M->Segments) {
         if (s.Id == 0) {
-          absolute_.push_back({s.Type, s.Base, s.Size, omf51::RelAbsolute, "", mod.M->Name});
+          AbsoluteRanges.push_back({s.Type, s.Base, s.Size, omf51::RelAbsolute, "", mod.M->Name});
           continue;
         }
         mod.SegType[s.Id] = s.Type;
-        auto it = std::find_if(combined_.begin(), combined_.end(),
+        auto it = std::find_if(Combined.begin(), Combined.end(),
                                [&](const TCombined& c) { return c.Name == s.Name && !s.Name.empty(); });
-        if (it != combined_.end() && it->Type != s.Type) {
+        if (it != Combined.end() && it->Type != s.Type) {
           Error(111, "SEGMENT " + s.Name + " HAS DIFFERENT TYPES IN MODULES");
           continue;
         }
-        if (it == combined_.end() || s.Name.empty()) {
+        if (it == Combined.end() || s.Name.empty()) {
           TCombined c;
           c.Name = s.Name;
           c.Type = s.Type;
           c.Rel = s.Rel;
-          combined_.push_back(std::move(c));
-          it = combined_.end() - 1;
+          Combined.push_back(std::move(c));
+          it = Combined.end() - 1;
         }
         if (Strictness(s.Rel) > Strictness(it->Rel)) it->Rel = s.Rel;
         it->Parts.emplace_back(i, s.Id);
@@ -245,10 +245,10 @@ class TLinker {
         it->Size += s.Size;
       }
       for (const std::string& name : mod.M->SegmentOrder)
-        if (std::find(order_.begin(), order_.end(), name) == order_.end()) order_.push_back(name);
-      registerMask_ |= mod.M->RegisterMask;
+        if (std::find(Order.begin(), Order.end(), name) == Order.end()) Order.push_back(name);
+      RegisterMask |= mod.M->RegisterMask;
     }
-    registerMask_ |= 1;
+    RegisterMask |= 1;
   }
 
   // --- Locating -----------------------------------------------------------
@@ -293,25 +293,25 @@ class TLinker {
   // Bytes 20H-2FH and their bits are one storage: using a byte uses its bits
   // and using a bit keeps byte allocation out of its byte.
   void MarkRam(uint32_t at, uint32_t size) {
-    ram_.Mark(at, size);
+    RamMap.Mark(at, size);
     for (uint32_t a = at; a < at + size; ++a)
-      if (a >= 0x20 && a < 0x30) bits_.Mark((a - 0x20) * 8, 8);
+      if (a >= 0x20 && a < 0x30) BitMap.Mark((a - 0x20) * 8, 8);
   }
   void MarkBits(uint32_t at, uint32_t size) {
-    bits_.Mark(at, size);
-    for (uint32_t b = at; b < at + size && b < 0x80; ++b) ram_.Used[0x20 + b / 8] = true;
+    BitMap.Mark(at, size);
+    for (uint32_t b = at; b < at + size && b < 0x80; ++b) RamMap.Used[0x20 + b / 8] = true;
   }
 
   TSpaceMap& MapOf(TSpace space) {
     switch (space) {
       case SpaceCode:
-        return code_;
+        return CodeMap;
       case SpaceXData:
-        return xdata_;
+        return XDataMap;
       case SpaceBit:
-        return bits_;
+        return BitMap;
       default:
-        return ram_;
+        return RamMap;
     }
   }
 
@@ -328,16 +328,16 @@ class TLinker {
   std::pair<uint32_t, uint32_t> RangeOf(const TCombined& c) const {
     switch (c.Type) {
       case SpaceCode:
-        return {options_.CodeStart, 0x10000};
+        return {Options.CodeStart, 0x10000};
       case SpaceXData:
-        return {options_.XDataStart, 0x10000};
+        return {Options.XDataStart, 0x10000};
       case SpaceBit:
         return {0, 0x80};
       case SpaceData:
         if (c.Rel == omf51::RelBitAddressable) return {0x20, 0x30};
-        return {options_.DataStart, 0x80};
+        return {Options.DataStart, 0x80};
       default:
-        return {options_.IDataStart, options_.RamSize};
+        return {Options.IDataStart, Options.RamSize};
     }
   }
 
@@ -352,19 +352,19 @@ class TLinker {
   }
 
   void Locate() {
-    code_ = TSpaceMap(0x10000);
-    xdata_ = TSpaceMap(0x10000);
-    ram_ = TSpaceMap(options_.RamSize);
-    bits_ = TSpaceMap(0x80);
-    for (const TPlacedSegment& a : absolute_) Mark(a.Space, a.Base, a.Size);
+    CodeMap = TSpaceMap(0x10000);
+    XDataMap = TSpaceMap(0x10000);
+    RamMap = TSpaceMap(Options.RamSize);
+    BitMap = TSpaceMap(0x80);
+    for (const TPlacedSegment& a : AbsoluteRanges) Mark(a.Space, a.Base, a.Size);
     for (int b = 0; b < 4; ++b)
-      if (registerMask_ & (1 << b)) MarkRam(static_cast<uint32_t>(b * 8), 8);
+      if (RegisterMask & (1 << b)) MarkRam(static_cast<uint32_t>(b * 8), 8);
 
     // Segments named by segment-order records: per space one block, in order.
     for (TSpace space : {SpaceBit, SpaceData, SpaceIData, SpaceXData, SpaceCode}) {
       std::vector<TCombined*> group;
-      for (const std::string& name : order_)
-        for (TCombined& c : combined_)
+      for (const std::string& name : Order)
+        for (TCombined& c : Combined)
           if (c.Name == name && c.Type == space && c.Base < 0) group.push_back(&c);
       if (group.empty()) continue;
       uint32_t total = 0;
@@ -381,7 +381,7 @@ class TLinker {
       }
     }
     auto placeAll = [&](auto pick) {
-      for (TCombined& c : combined_) {
+      for (TCombined& c : Combined) {
         if (c.Base >= 0 || !pick(c)) continue;
         auto [from, to] = RangeOf(c);
         int32_t at = FirstFit(MapOf(c.Type), from, to, c.Size, c.Rel);
@@ -398,12 +398,12 @@ class TLinker {
     placeAll([](const TCombined& c) { return c.Type == SpaceData; });
     placeAll([&](const TCombined& c) { return c.Type == SpaceIData && !isStack(c); });
     // The stack above everything else in internal RAM.
-    for (TCombined& c : combined_) {
+    for (TCombined& c : Combined) {
       if (!isStack(c) || c.Base >= 0) continue;
       uint32_t top = 0;
-      for (uint32_t a = 0; a < options_.RamSize; ++a)
-        if (ram_.Used[a]) top = a + 1;
-      if (top + c.Size > options_.RamSize) {
+      for (uint32_t a = 0; a < Options.RamSize; ++a)
+        if (RamMap.Used[a]) top = a + 1;
+      if (top + c.Size > Options.RamSize) {
         Overflow(c);
         continue;
       }
@@ -412,11 +412,11 @@ class TLinker {
     placeAll([](const TCombined& c) { return c.Type == SpaceXData; });
     placeAll([](const TCombined& c) { return c.Type == SpaceCode; });
 
-    for (const TCombined& c : combined_) {
+    for (const TCombined& c : Combined) {
       if (c.Base < 0) continue;
       for (size_t k = 0; k < c.Parts.size(); ++k) {
         auto [m, id] = c.Parts[k];
-        mods_[m].SegBase[id] = c.Base + static_cast<int32_t>(c.PartOffset[k]);
+        Mods[m].SegBase[id] = c.Base + static_cast<int32_t>(c.PartOffset[k]);
       }
     }
   }
@@ -462,12 +462,12 @@ class TLinker {
   }
 
   void Relocate() {
-    owner_.assign(0x10000, -1);
-    image_.assign(0x10000, 0);
-    located_.resize(mods_.size());
-    for (size_t i = 0; i < mods_.size(); ++i) {
-      const TMod& mod = mods_[i];
-      auto& items = located_[i];
+    Owner.assign(0x10000, -1);
+    Image.assign(0x10000, 0);
+    Located.resize(Mods.size());
+    for (size_t i = 0; i < Mods.size(); ++i) {
+      const TMod& mod = Mods[i];
+      auto& items = Located[i];
       for (const TBodyItem& item : mod.M->Body) {
         if (item.Kind != TBodyItem::Content) continue;
         std::string problem;
@@ -488,13 +488,13 @@ class TLinker {
         }
         for (size_t k = 0; k < bytes.size(); ++k) {
           const uint32_t a = at + static_cast<uint32_t>(k);
-          if (owner_[a] >= 0) {
-            Error(108, "CODE OVERLAP AT " + Hex4(a) + ": MODULES " + mods_[static_cast<size_t>(owner_[a])].M->Name +
+          if (Owner[a] >= 0) {
+            Error(108, "CODE OVERLAP AT " + Hex4(a) + ": MODULES " + Mods[static_cast<size_t>(Owner[a])].M->Name +
                            " AND " + mod.M->Name);
             break;
           }
-          owner_[a] = static_cast<int>(i);
-          image_[a] = static_cast<uint8_t>(bytes[k]);
+          Owner[a] = static_cast<int>(i);
+          Image[a] = static_cast<uint8_t>(bytes[k]);
         }
         items.push_back({at, std::move(bytes)});
       }
@@ -513,8 +513,8 @@ class TLinker {
     if (f.Block == omf51::IdExternal) {
       const int t = mod.ExtTarget[f.Id];
       if (t < 0) return;  // reported as unresolved
-      const TPublic& p = *publicList_[static_cast<size_t>(t)];
-      if (!SymbolAddress(mods_[p.Mod], *p.Sym, v, problem)) {
+      const TPublic& p = *PublicList[static_cast<size_t>(t)];
+      if (!SymbolAddress(Mods[p.Mod], *p.Sym, v, problem)) {
         Error(113, problem);
         return;
       }
@@ -594,8 +594,8 @@ class TLinker {
   void WriteOmf() {
     using omf51::AppendRecord;
     using omf51::TRecordBuilder;
-    std::string& out = result_.Omf;
-    const std::string name = omf51::Upper(omf51::BaseNameOf(omf51::PathFromText(options_.OutputName)));
+    std::string& out = Result.Omf;
+    const std::string name = omf51::Upper(omf51::BaseNameOf(omf51::PathFromText(Options.OutputName)));
     AppendRecord(out, omf51::rec::ModuleHeader, TRecordBuilder().String(name).Byte(omf51::trn::L51).Byte(0).Data());
     auto symbolRecord = [&](uint8_t type, uint8_t first, const std::vector<omf51::TSymbol>& list) {
       // Records of at most about 1000 bytes.
@@ -615,17 +615,17 @@ class TLinker {
       }
       if (any) AppendRecord(out, type, b.Data());
     };
-    for (size_t i = 0; i < mods_.size(); ++i) {
-      const TMod& mod = mods_[i];
+    for (size_t i = 0; i < Mods.size(); ++i) {
+      const TMod& mod = Mods[i];
       const TObjectModule& m = *mod.M;
       AppendRecord(out, omf51::rec::ScopeDef, TRecordBuilder().Byte(omf51::BlkBeginModule).String(m.Name).Data());
-      if (!mod.FromLibrary && !m.SourceName.empty() && sourceExists_ && sourceExists_(m.SourceName))
+      if (!mod.FromLibrary && !m.SourceName.empty() && SourceExists && SourceExists(m.SourceName))
         AppendRecord(out, omf51::rec::SourceName,
                      TRecordBuilder().Byte(m.Translator).Byte(0).Byte(0).String(m.SourceName).Data());
       bool bodyPublics = false;
       for (const TBodyItem& item : m.Body)
         if (item.Kind == TBodyItem::Symbols && item.Def == omf51::DefPublics) bodyPublics = true;
-      if (!bodyPublics && options_.Publics && !m.Publics.empty())
+      if (!bodyPublics && Options.Publics && !m.Publics.empty())
         symbolRecord(omf51::rec::DebugItems, omf51::DefPublics, LocatedSymbols(mod, m.Publics));
       size_t content = 0;
       TListingFix fix;
@@ -637,7 +637,7 @@ class TLinker {
             AppendRecord(out, omf51::rec::ScopeDef, TRecordBuilder().Byte(item.Block).String(item.Name).Data());
             break;
           case TBodyItem::Content: {
-            const auto& [at, bytes] = located_[i][content++];
+            const auto& [at, bytes] = Located[i][content++];
             for (size_t k = 0; k < bytes.size(); k += 255) {
               const std::string piece = bytes.substr(k, 255);
               AppendRecord(out, omf51::rec::Content,
@@ -646,11 +646,11 @@ class TLinker {
             break;
           }
           case TBodyItem::Symbols:
-            if (item.Def == omf51::DefPublics ? !options_.Publics : !options_.Symbols) break;
+            if (item.Def == omf51::DefPublics ? !Options.Publics : !Options.Symbols) break;
             symbolRecord(omf51::rec::DebugItems, item.Def, LocatedSymbols(mod, item.SymbolList));
             break;
           case TBodyItem::ScopeSymbols:
-            if (!options_.Symbols) break;
+            if (!Options.Symbols) break;
             symbolRecord(omf51::rec::ScopeSymbols, 0, LocatedSymbols(mod, item.SymbolList));
             break;
           case TBodyItem::Lines: {
@@ -663,13 +663,13 @@ class TLinker {
               if (l.SegId != 0) relocatableLines = true;
               fix.Addresses[l.Line] = static_cast<uint16_t>(v);
               if (b.Size() + 5 > 1000) {
-                if (options_.Lines) AppendRecord(out, omf51::rec::DebugItems, b.Data());
+                if (Options.Lines) AppendRecord(out, omf51::rec::DebugItems, b.Data());
                 b = TRecordBuilder();
                 b.Byte(omf51::DefLines);
               }
               b.Byte(0).Word(static_cast<uint16_t>(v)).Word(l.Line);
             }
-            if (options_.Lines && b.Size() > 1) AppendRecord(out, omf51::rec::DebugItems, b.Data());
+            if (Options.Lines && b.Size() > 1) AppendRecord(out, omf51::rec::DebugItems, b.Data());
             break;
           }
         }
@@ -677,18 +677,18 @@ class TLinker {
       AppendRecord(out, omf51::rec::ScopeDef, TRecordBuilder().Byte(omf51::BlkEndModule).String(m.Name).Data());
       if (m.Translator == omf51::trn::A51 && !mod.FromLibrary && !m.SourceName.empty() && relocatableLines) {
         fix.ListingName = m.SourceName;
-        result_.ListingFixes.push_back(std::move(fix));
+        Result.ListingFixes.push_back(std::move(fix));
       }
     }
     AppendRecord(out, omf51::rec::ModuleEnd,
-                 TRecordBuilder().String(name).Byte(0).Byte(0).Byte(registerMask_).Byte(0).Data());
+                 TRecordBuilder().String(name).Byte(0).Byte(0).Byte(RegisterMask).Byte(0).Data());
   }
 
   // --- Map ----------------------------------------------------------------
 
   void Line(const std::string& s) {
-    result_.Map += s;
-    result_.Map += "\r\n";
+    Result.Map += s;
+    Result.Map += "\r\n";
   }
 
   static std::string Pad(std::string s, size_t width) {
@@ -703,13 +703,13 @@ class TLinker {
 
   void WriteMap() {
     Line("L51 LINKER/LOCATER");
-    Line("INVOKED BY: " + options_.Invocation);
+    Line("INVOKED BY: " + Options.Invocation);
     Line("");
     Line("INPUT MODULES INCLUDED:");
-    for (const TMod& mod : mods_) Line("  " + mod.FileName + " (" + mod.M->Name + ")");
+    for (const TMod& mod : Mods) Line("  " + mod.FileName + " (" + mod.M->Name + ")");
     Line("");
-    const std::string outName = omf51::Upper(omf51::BaseNameOf(omf51::PathFromText(options_.OutputName)));
-    Line("LINK MAP OF MODULE:  " + options_.OutputName + " (" + outName + ")");
+    const std::string outName = omf51::Upper(omf51::BaseNameOf(omf51::PathFromText(Options.OutputName)));
+    Line("LINK MAP OF MODULE:  " + Options.OutputName + " (" + outName + ")");
     Line("");
     Line("            TYPE    BASE      LENGTH    RELOCATION   SEGMENT NAME");
     Line("            -----------------------------------------------------");
@@ -720,12 +720,12 @@ class TLinker {
     };
     std::vector<TRow> rows;
     for (int b = 0; b < 4; ++b)
-      if (registerMask_ & (1 << b))
+      if (RegisterMask & (1 << b))
         rows.push_back(
             {SpaceData, static_cast<uint32_t>(b * 8), 8, "ABSOLUTE", "\"REG BANK " + std::to_string(b) + "\""});
-    for (const TPlacedSegment& a : absolute_)
+    for (const TPlacedSegment& a : AbsoluteRanges)
       rows.push_back({a.Space, a.Base, a.Size, "ABSOLUTE", "(" + a.Module + ")"});
-    for (const TCombined& c : combined_)
+    for (const TCombined& c : Combined)
       rows.push_back({c.Type, c.Base < 0 ? 0u : static_cast<uint32_t>(c.Base), c.Size, omf51::RelTypeName(c.Rel),
                       c.Base < 0 ? c.Name + " (NOT LOCATED)" : c.Name});
     const char* titles[] = {"C O D E   M E M O R Y", "X D A T A   M E M O R Y", "D A T A   M E M O R Y",
@@ -744,30 +744,30 @@ class TLinker {
       }
     }
     Line("");
-    if (result_.Errors == 0) {
+    if (Result.Errors == 0) {
       uint32_t codeSize = 0;
-      for (int o : owner_)
+      for (int o : Owner)
         if (o >= 0) ++codeSize;
       Line("PROGRAM SIZE: CODE=" + std::to_string(codeSize) + " BYTE(S)");
       Line("");
       SymbolMap(outName);
     }
-    for (const TLinkDiagnostic& d : result_.Diagnostics)
+    for (const TLinkDiagnostic& d : Result.Diagnostics)
       Line(std::string(d.Warning ? "*** WARNING L" : "*** ERROR L") + std::to_string(d.Code) + ": " + d.Text);
-    if (!result_.Diagnostics.empty()) Line("");
-    if (result_.Warnings)
-      Line("LINK/LOCATE RUN COMPLETE.  " + std::to_string(result_.Warnings) + " WARNING(S),  " +
-           std::to_string(result_.Errors) + " ERROR(S)");
+    if (!Result.Diagnostics.empty()) Line("");
+    if (Result.Warnings)
+      Line("LINK/LOCATE RUN COMPLETE.  " + std::to_string(Result.Warnings) + " WARNING(S),  " +
+           std::to_string(Result.Errors) + " ERROR(S)");
     else
-      Line("LINK/LOCATE RUN COMPLETE.  " + std::to_string(result_.Errors) + " ERROR(S)");
+      Line("LINK/LOCATE RUN COMPLETE.  " + std::to_string(Result.Errors) + " ERROR(S)");
   }
 
   void SymbolMap(const std::string& outName) {
-    Line("SYMBOL TABLE OF MODULE:  " + options_.OutputName + " (" + outName + ")");
+    Line("SYMBOL TABLE OF MODULE:  " + Options.OutputName + " (" + outName + ")");
     Line("");
     Line("            VALUE           TYPE          NAME");
     Line("            ----------------------------------");
-    for (const TMod& mod : mods_) {
+    for (const TMod& mod : Mods) {
       Line("");
       Line("            -------         MODULE        " + mod.M->Name);
       std::set<std::string> publicNames;
@@ -795,25 +795,25 @@ class TLinker {
     Line("");
   }
 
-  const TLinkOptions& options_;
-  const TLibraryFinder& findLibrary_;
-  const TSourceChecker& sourceExists_;
-  std::deque<TInputFile> files_;
-  std::vector<std::set<size_t>> linkedFromFile_;
-  std::set<std::string> requested_;
-  std::vector<TMod> mods_;
-  std::map<std::string, TPublic> publics_;
-  std::map<std::string, std::vector<std::string>> publicsUpper_;
-  std::vector<const TPublic*> publicList_;
-  std::vector<TCombined> combined_;
-  std::vector<TPlacedSegment> absolute_;
-  std::vector<std::string> order_;
-  uint8_t registerMask_ = 0;
-  TSpaceMap code_, xdata_, ram_, bits_;
-  std::vector<int> owner_;
-  std::vector<uint8_t> image_;
-  std::vector<std::vector<std::pair<uint32_t, std::string>>> located_;
-  TLinkResult result_;
+  const TLinkOptions& Options;
+  const TLibraryFinder& FindLibrary;
+  const TSourceChecker& SourceExists;
+  std::deque<TInputFile> Files;
+  std::vector<std::set<size_t>> LinkedFromFile;
+  std::set<std::string> Requested;
+  std::vector<TMod> Mods;
+  std::map<std::string, TPublic> Publics;
+  std::map<std::string, std::vector<std::string>> PublicsUpper;
+  std::vector<const TPublic*> PublicList;
+  std::vector<TCombined> Combined;
+  std::vector<TPlacedSegment> AbsoluteRanges;
+  std::vector<std::string> Order;
+  uint8_t RegisterMask = 0;
+  TSpaceMap CodeMap, XDataMap, RamMap, BitMap;
+  std::vector<int> Owner;
+  std::vector<uint8_t> Image;
+  std::vector<std::vector<std::pair<uint32_t, std::string>>> Located;
+  TLinkResult Result;
 };
 
 }  // namespace

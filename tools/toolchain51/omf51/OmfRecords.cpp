@@ -5,7 +5,7 @@ namespace wb51::omf51 {
 TRecordBuilder& TRecordBuilder::String(std::string_view s) {
   if (s.size() > 255) s = s.substr(0, 255);
   Byte(static_cast<uint8_t>(s.size()));
-  data_.append(s);
+  Buffer.append(s);
   return *this;
 }
 
@@ -23,46 +23,47 @@ void AppendRecord(std::string& out, uint8_t type, std::string_view content) {
 }
 
 bool TRecordReader::Next(TRecord& record) {
-  if (pos_ >= data_.size()) return false;
-  if (data_.size() - pos_ < 3) throw TFormatError("record header cut short");
-  const auto* p = reinterpret_cast<const uint8_t*>(data_.data() + pos_);
+  if (Offset >= Input.size()) return false;
+  if (Input.size() - Offset < 3) throw TFormatError("record header cut short");
+  const auto* p = reinterpret_cast<const uint8_t*>(Input.data() + Offset);
   const size_t length = static_cast<size_t>(p[1] | p[2] << 8);
   if (length == 0) throw TFormatError("record without checksum");
-  if (length > data_.size() - pos_ - 3) throw TFormatError("record runs past the end of the file");
+  if (length > Input.size() - Offset - 3) throw TFormatError("record runs past the end of the file");
   record.Type = p[0];
-  record.Offset = pos_;
-  record.Content = data_.substr(pos_ + 3, length - 1);
-  pos_ += 3 + length;
+  record.Offset = Offset;
+  record.Content = Input.substr(Offset + 3, length - 1);
+  Offset += 3 + length;
   return true;
 }
 
 void TCursor::Need(size_t n) const {
-  if (n > data_.size() - pos_) throw TFormatError("field runs past the end of its record");
+  if (n > Input.size() - Offset) throw TFormatError("field runs past the end of its record");
 }
 
 uint8_t TCursor::Byte() {
   Need(1);
-  return static_cast<uint8_t>(data_[pos_++]);
+  return static_cast<uint8_t>(Input[Offset++]);
 }
 
 uint16_t TCursor::Word() {
   Need(2);
-  uint16_t w = static_cast<uint16_t>(static_cast<uint8_t>(data_[pos_]) | static_cast<uint8_t>(data_[pos_ + 1]) << 8);
-  pos_ += 2;
+  uint16_t w =
+      static_cast<uint16_t>(static_cast<uint8_t>(Input[Offset]) | static_cast<uint8_t>(Input[Offset + 1]) << 8);
+  Offset += 2;
   return w;
 }
 
 std::string TCursor::String() {
   size_t n = Byte();
   Need(n);
-  std::string s(data_.substr(pos_, n));
-  pos_ += n;
+  std::string s(Input.substr(Offset, n));
+  Offset += n;
   return s;
 }
 
 std::string_view TCursor::Rest() {
-  std::string_view r = data_.substr(pos_);
-  pos_ = data_.size();
+  std::string_view r = Input.substr(Offset);
+  Offset = Input.size();
   return r;
 }
 

@@ -37,21 +37,21 @@ class TFormatError : public std::runtime_error {
 class TRecordBuilder {
  public:
   TRecordBuilder& Byte(uint8_t b) {
-    data_.push_back(static_cast<char>(b));
+    Buffer.push_back(static_cast<char>(b));
     return *this;
   }
   TRecordBuilder& Word(uint16_t w) { return Byte(static_cast<uint8_t>(w)).Byte(static_cast<uint8_t>(w >> 8)); }
   // A length-prefixed string, cut to 255 characters.
   TRecordBuilder& String(std::string_view s);
   TRecordBuilder& Bytes(std::string_view b) {
-    data_.append(b);
+    Buffer.append(b);
     return *this;
   }
-  size_t Size() const { return data_.size(); }
-  const std::string& Data() const { return data_; }
+  size_t Size() const { return Buffer.size(); }
+  const std::string& Data() const { return Buffer; }
 
  private:
-  std::string data_;
+  std::string Buffer;
 };
 
 // Appends a whole record (header, content, checksum) to out.
@@ -68,22 +68,22 @@ struct TRecord {
 // buffer and throws TFormatError for a record cut short.
 class TRecordReader {
  public:
-  explicit TRecordReader(std::string_view data) : data_(data) {}
+  explicit TRecordReader(std::string_view data) : Input(data) {}
   bool Next(TRecord& record);
-  size_t Position() const { return pos_; }
-  void Seek(size_t pos) { pos_ = pos; }
+  size_t Position() const { return Offset; }
+  void Seek(size_t pos) { Offset = pos; }
 
  private:
-  std::string_view data_;
-  size_t pos_ = 0;
+  std::string_view Input;
+  size_t Offset = 0;
 };
 
 // Bounds-checked reading of one record's content.
 class TCursor {
  public:
-  explicit TCursor(std::string_view data) : data_(data) {}
-  bool AtEnd() const { return pos_ >= data_.size(); }
-  size_t Left() const { return data_.size() - pos_; }
+  explicit TCursor(std::string_view data) : Input(data) {}
+  bool AtEnd() const { return Offset >= Input.size(); }
+  size_t Left() const { return Input.size() - Offset; }
   uint8_t Byte();
   uint16_t Word();
   std::string String();
@@ -91,8 +91,8 @@ class TCursor {
 
  private:
   void Need(size_t n) const;
-  std::string_view data_;
-  size_t pos_ = 0;
+  std::string_view Input;
+  size_t Offset = 0;
 };
 
 }  // namespace wb51::omf51

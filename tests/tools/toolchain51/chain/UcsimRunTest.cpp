@@ -138,7 +138,7 @@ TEST(UcsimRunTest, ExamplesMatchUcsim) {
 // small 16-bit value, %L a label right after the instruction).
 class TAsmProgramGenerator {
  public:
-  explicit TAsmProgramGenerator(uint32_t seed) : rng_(seed) {}
+  explicit TAsmProgramGenerator(uint32_t seed) : Rng(seed) {}
 
   std::string Text;
   int Steps = 0;
@@ -151,7 +151,7 @@ class TAsmProgramGenerator {
   }
 
  private:
-  unsigned Random(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+  unsigned Random(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(Rng); }
   std::string Hex(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0%XH", v);
@@ -208,7 +208,7 @@ class TAsmProgramGenerator {
     ++Steps;
   }
 
-  std::mt19937 rng_;
+  std::mt19937 Rng;
 };
 
 TEST(UcsimRunTest, RandomAssemblerProgramsMatchUcsim) {
