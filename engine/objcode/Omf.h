@@ -229,7 +229,7 @@ namespace omf {
 // after a final line end.
 std::vector<std::string> SplitTextLines(std::string_view text);
 // Builds source lines and line table from an assembler listing.
-void ParseListing(const std::string& text, std::vector<std::string>& sourceLines, TLongIntList& lines);
+void ParseListing(std::string_view text, std::vector<std::string>& sourceLines, TLongIntList& lines);
 // Later line with the same address wins; earlier ones become -1.
 void CollapseDuplicateLines(TLongIntList& lines);
 }  // namespace omf

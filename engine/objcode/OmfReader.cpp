@@ -109,14 +109,15 @@ class TOmfWalk {
     if (!c.Has(0, 3)) return;
     uint16_t first = c.Word(1);
     size_t n = c.Size - 3;
-    if (n == 0) return;
-    // Addresses are 16-bit: a record running past FFFFH wraps to 0000H.
+    // Addresses are 16-bit: a record running past FFFFH wraps to 0000H, and
+    // an empty one widens the ranges to first..first-1 (so its address
+    // still becomes the start of an empty program).
     uint16_t last = static_cast<uint16_t>(first + n - 1);
     Omf.Widen(first, last);
     if (Module) Module->Widen(first, last);
     if (Func) Func->Widen(first, last);
     if (Block) Block->Widen(first, last);
-    Put(first, c.Data + 3, n);
+    if (n > 0) Put(first, c.Data + 3, n);
   }
 
   void Scope(const TContent& c) {

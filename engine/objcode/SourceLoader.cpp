@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "common/HexText.h"
 #include "common/FileBytes.h"
+#include "common/GbkText.h"
+#include "common/HexText.h"
 #include "objcode/Omf.h"
 
 namespace wb51 {
@@ -35,7 +36,7 @@ namespace {
 bool IsListingHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // Five characters, each but the last a blank or a digit, the last a digit.
-bool IsLineNumberField(const std::string& s, size_t pos) {
+bool IsLineNumberField(std::string_view s, size_t pos) {
   for (size_t k = 0; k < 5; ++k) {
     char c = s[pos + k];
     bool digit = c >= '0' && c <= '9';
@@ -44,44 +45,45 @@ bool IsLineNumberField(const std::string& s, size_t pos) {
   return true;
 }
 
-// One text line of a listing (it may still hold line feeds).
-void ParseListingLine(std::string s, std::vector<std::string>& sourceLines, TLongIntList& lines) {
+// One text line of a listing, which may still hold line feeds: each piece
+// after a line feed is read as a listing line of its own, until one is not.
+// The pieces are views into the file's buffer, so a listing of many line
+// feeds costs no more memory than its lines.
+void ParseListingLine(std::string_view s, std::vector<std::string>& sourceLines, TLongIntList& lines) {
   for (;;) {
     // Positions in the comments are 1-based; indexes are 0-based.
     if (s.size() < 28) return;
     if (!IsLineNumberField(s, 19)) return;  // positions 20-24
-    if (s[16] != '=') {                     // position 17
-      std::string text = s.size() > 29 ? s.substr(29) : std::string();
-      if (auto lf = text.find('\n'); lf != std::string::npos) text.resize(lf);
-      sourceLines.push_back(std::move(text));
+    const size_t lf = s.find('\n');
+    if (s[16] != '=') {  // position 17
+      std::string_view text = s.size() > 29 ? s.substr(29) : std::string_view();
+      if (lf != std::string_view::npos) text = lf > 29 ? s.substr(29, lf - 29) : std::string_view();
+      sourceLines.emplace_back(text);
       bool hasAddress = std::all_of(s.begin(), s.begin() + 4, IsListingHexDigit) && IsListingHexDigit(s[5]) &&
                         IsListingHexDigit(s[6]);
-      lines.Add(hasAddress ? static_cast<int32_t>(HexToInt(std::string_view(s).substr(0, 4))) : -1);
+      lines.Add(hasAddress ? static_cast<int32_t>(HexToInt(s.substr(0, 4))) : -1);
     }
-    auto lf = s.find('\n');
-    if (lf == std::string::npos) return;
-    s.erase(0, lf + 1);
+    if (lf == std::string_view::npos) return;
+    s.remove_prefix(lf + 1);
   }
 }
 
 }  // namespace
 
-void ParseListing(const std::string& text, std::vector<std::string>& sourceLines, TLongIntList& lines) {
+void ParseListing(std::string_view text, std::vector<std::string>& sourceLines, TLongIntList& lines) {
   // A listing line ends at a carriage return (CR LF is one line end); a line
-  // feed alone stays inside the line; 1AH ends the file.
-  size_t end = text.find('\x1A');
-  if (end == std::string::npos) end = text.size();
-  size_t start = 0, i = 0;
-  while (i < end) {
-    if (text[i] == '\r') {
-      ParseListingLine(text.substr(start, i - start), sourceLines, lines);
-      i += (i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
-      start = i;
-    } else {
-      ++i;
-    }
+  // feed alone stays inside the line; 1AH ends the file. A listing without
+  // any carriage return (written by a tool on Linux) ends its lines at line
+  // feeds instead.
+  if (const size_t eof = text.find('\x1A'); eof != std::string_view::npos) text = text.substr(0, eof);
+  const char lineEnd = text.find('\r') == std::string_view::npos ? '\n' : '\r';
+  while (!text.empty()) {
+    const size_t end = text.find(lineEnd);
+    ParseListingLine(text.substr(0, end), sourceLines, lines);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+    if (lineEnd == '\r' && !text.empty() && text.front() == '\n') text.remove_prefix(1);
   }
-  if (start < end) ParseListingLine(text.substr(start, end - start), sourceLines, lines);
 }
 
 void CollapseDuplicateLines(TLongIntList& lines) {
@@ -129,14 +131,14 @@ std::optional<fs::path> FindIgnoringCase(const fs::path& dir, const std::string&
 // (relative names against the current directory, as the tool chain wrote
 // them), then beside the object file. Off Windows, back slashes are
 // directory separators and the file name's case may differ.
-std::optional<fs::path> LocateSource(const std::string& sourceName, const std::string& objectDir) {
-  std::string name = sourceName;
+std::optional<fs::path> LocateSource(const std::string& name8, const std::string& objectDir) {
+  std::string name = name8;
 #ifndef _WIN32
   std::replace(name.begin(), name.end(), '\\', '/');
   // A drive-letter path from a DOS tool chain: only its file name can be used.
   if (name.size() >= 2 && name[1] == ':') name = fs::path(name.substr(2)).filename().string();
 #endif
-  fs::path given(name);
+  fs::path given = PathFromUtf8(name);
   std::vector<fs::path> candidates{given};
   fs::path dir = PathFromUtf8(objectDir);
   if (given.is_relative()) candidates.push_back(dir / given);
@@ -150,11 +152,25 @@ std::optional<fs::path> LocateSource(const std::string& sourceName, const std::s
   return std::nullopt;
 }
 
+// Reads the file a module's source name (bytes from the object file, GBK as
+// the Windows tool chain writes them) refers to. The name is decoded as GBK
+// to find the file and to name it in a message; a name that is UTF-8 (tools
+// on Linux write the names they were given) is also tried as it is.
 std::string ReadSource(const std::string& sourceName, const std::string& objectDir) {
-  std::optional<fs::path> path = LocateSource(sourceName, objectDir);
-  std::optional<std::string> text = path ? ReadFileBytes(*path) : std::nullopt;
-  if (!text) throw TFileError("不能打开文件：" + sourceName, sourceName);
-  return *text;
+  // The GBK reading first; then the bytes as they are when they are UTF-8.
+  std::vector<std::string> names;
+  if (std::optional<std::string> gbk = GbkToUtf8Strict(sourceName)) names.push_back(std::move(*gbk));
+  if (IsValidUtf8(sourceName) && (names.empty() || names.front() != sourceName)) names.push_back(sourceName);
+  if (names.empty()) names.push_back(GbkToUtf8(sourceName));
+  for (const std::string& name : names) {
+    const std::optional<fs::path> path = LocateSource(name, objectDir);
+    if (!path) continue;
+    TFileText text = ReadTextFile(PathToUtf8(*path));
+    if (text.TooLarge) throw TFileError(text.Error, name);
+    if (!text.Bytes) break;
+    return std::move(*text.Bytes);
+  }
+  throw TFileError("不能打开文件：" + names.front(), names.front());
 }
 
 }  // namespace

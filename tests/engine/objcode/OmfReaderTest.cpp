@@ -24,6 +24,21 @@ TEST_F(OmfReaderTest, ContentGoesToImageEmulatorAndRanges) {
   EXPECT_EQ(cpu_.PC, 0x0100);  // LoadFile puts the PC at the start of the loaded code
 }
 
+// A content record without bytes loads nothing but still widens the code
+// ranges to A..A-1, so its address becomes the program's start.
+TEST_F(OmfReaderTest, EmptyContentRecordWidensTheRanges) {
+  std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
+  TOmfWriter w;
+  w.BeginModule("M").Content(0x0200, {}).ModuleEnd();
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
+  EXPECT_EQ(omf_.CodeBegin, 0x0200);
+  EXPECT_EQ(omf_.CodeEnd, 0x01FF);
+  EXPECT_EQ(Module(0).CodeBegin, 0x0200);
+  EXPECT_EQ(cpu_.PC, 0x0200);
+  EXPECT_TRUE(writer_.CodeRanges.empty());
+  EXPECT_EQ(cpu_.Code[0x0200], 0xEE);
+}
+
 TEST_F(OmfReaderTest, ContentWrapsAtTopOfMemory) {
   std::memset(cpu_.Code, 0xEE, sizeof cpu_.Code);
   TOmfWriter w;

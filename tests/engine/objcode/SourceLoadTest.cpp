@@ -49,6 +49,14 @@ TEST(ListingParse, LineRules) {
        {"Y"},
        {0x0102}},
       {"embedded line feed followed by a short piece", L("0100", "74", "5", "A") + "\nshort", {"A"}, {0x0100}},
+      {"a listing without carriage returns ends its lines at line feeds",
+       "A51 MACRO ASSEMBLER  TEST\n\n" + L("0000", "02", "1", "A") + "\n" + L("0003", "E4", "2", "B") + "\n",
+       {"A", "B"},
+       {0x0000, 0x0003}},
+      {"with carriage returns, a line feed piece that is no listing line ends that line",
+       "A51 MACRO ASSEMBLER  TEST\n" + L("0000", "02", "1", "A") + "\r\n" + L("0003", "E4", "2", "B") + "\r\n",
+       {"B"},
+       {0x0003}},
       {"page header lines are skipped",
        "A51 MACRO ASSEMBLER  TEST          01/01/99   PAGE 1\r\n\r\n" + L("0000", "02", "1", "LJMP 0"),
        {"LJMP 0"},
@@ -61,6 +69,23 @@ TEST(ListingParse, LineRules) {
     omf::ParseListing(c.text, sources, lines);
     EXPECT_EQ(sources, c.sources);
     EXPECT_EQ(lines.Items(), c.lines);
+  }
+}
+
+// A listing of many line feeds is read in one pass: as one carriage-return
+// line holding 200,000 pieces, and as a file of line feeds only (about 8 MB
+// each). Copying the rest of the text for every piece would take hundreds of
+// gigabytes here.
+TEST(ListingParse, ManyLineFeedsInOnePass) {
+  constexpr int Count = 200000;
+  std::string pieces;
+  for (int i = 0; i < Count; ++i) pieces += L("0100", "74", "1", "MOV A,#1") + "\n";
+  for (const std::string& text : {pieces, pieces + "\r\n"}) {
+    std::vector<std::string> sources;
+    TLongIntList lines;
+    omf::ParseListing(text, sources, lines);
+    EXPECT_EQ(sources.size(), size_t{Count});
+    EXPECT_EQ(lines.Count(), Count);
   }
 }
 
@@ -186,6 +211,26 @@ TEST_F(SourceLoadTest, SourceFoundBesideObjectWithOtherCaseAndDosPath) {
   EXPECT_EQ(Module(0).SourceLines, std::vector<std::string>{"line1"});
   EXPECT_EQ(Module(1).SourceLines, std::vector<std::string>{"RET"});
   EXPECT_EQ(Module(2).SourceLines, std::vector<std::string>{"abs"});
+}
+
+// Names in object files are GBK (the Windows tool chain's code page); the
+// file on disk has the name in the file system's encoding (UTF-8 here).
+// Names written by tools on Linux are UTF-8 and are found as they are.
+TEST_F(SourceLoadTest, GbkAndUtf8SourceNamesAreFoundAndShownDecoded) {
+  WriteFile("系统.c", "gbk\n");
+  WriteFile("数据.c", "utf8\n");
+  TOmfWriter w;
+  w.BeginModule("A").SourceName("\xCF\xB5\xCD\xB3.c").EndModule();  // 系统.c in GBK
+  w.BeginModule("B").SourceName("数据.c").EndModule().ModuleEnd();
+  ASSERT_EQ(LoadOmf(w), TLoadOutcome::Loaded);
+  EXPECT_EQ(Module(0).SourceLines, std::vector<std::string>{"gbk"});
+  EXPECT_EQ(Module(1).SourceLines, std::vector<std::string>{"utf8"});
+
+  TOmfWriter missing;
+  missing.BeginModule("C").SourceName("\xC8\xB1.c").EndModule().ModuleEnd();  // 缺.c in GBK
+  const TLoadResult result = omf_.LoadFile(WriteOmf("m.omf", missing));
+  EXPECT_EQ(result.Outcome, TLoadOutcome::SourceMissing);
+  EXPECT_EQ(result.Message, "不能打开文件：缺.c");
 }
 
 }  // namespace
