@@ -419,6 +419,7 @@ class TTranslator {
   TAsmOutput Run(const std::string& text) {
     stmts_ = ParseStatements(text);
     Analyse();
+    SeparateNamesByCase();
     Emit();
     return std::move(out_);
   }
@@ -446,9 +447,47 @@ class TTranslator {
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0 && dot + 2 == name.size() && name[dot + 1] >= '0' && name[dot + 1] <= '7')
       return MapName(name.substr(0, dot), scope) + "." + name[dot + 1];
+    if (auto r = renamed_.find(name); r != renamed_.end()) return r->second;
+    return Clip(Sanitized(name));
+  }
+
+  static std::string Sanitized(const std::string& name) {
     std::string out;
     for (char c : name) out.push_back(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '?' ? c : '_');
-    return Clip(out);
+    return out;
+  }
+
+  // C tells "_b" from "_B" (a variable b and the SFR B of reg51.h), A51
+  // does not. Of names that differ only in letter case, the public and
+  // external ones keep their spelling (the linker needs it) and the others
+  // get a suffix no C name can have; two public ones cannot be kept apart.
+  void SeparateNamesByCase() {
+    std::map<std::string, std::set<std::string>> groups;
+    auto add = [&](const std::string& n) {
+      if (n.empty() || IsReusable(n) || IsDebugName(n) || IsRegisterWord(Lower(n)) || IsPredefined(n)) return;
+      if (n.find('.') != std::string::npos) return;
+      groups[Upper(Sanitized(n))].insert(n);
+    };
+    for (const std::string& n : defined_) add(n);
+    for (const std::string& n : globals_) add(n);
+    for (const auto& [n, space] : usage_) add(n);
+    for (const auto& [key, names] : groups) {
+      if (names.size() < 2) continue;
+      std::vector<std::string> kept;
+      int k = 0;
+      for (const std::string& n : names) {
+        const cdb::TSymbol* d = DebugSymbolOf(n);
+        const bool sfr = d && (d->Space == 'I' || d->Space == 'J');  // never made public
+        if (globals_.count(n) && !sfr) {
+          kept.push_back(n);
+          continue;
+        }
+        renamed_[n] = Clip(Sanitized(n) + "?" + std::to_string(++k));
+      }
+      if (kept.size() > 1)
+        out_.Problems.push_back("the public names " + kept[0] + " and " + kept[1] +
+                                " differ only in letter case, which the assembler and linker do not tell apart");
+    }
   }
 
   static bool IsRegisterWord(const std::string& lower) {
@@ -1199,6 +1238,7 @@ class TTranslator {
   std::map<std::string, int> assignCount_;
   std::map<std::string, char> usage_;
   std::set<int> banks_;
+  std::map<std::string, std::string> renamed_;
 
   // Second pass.
   std::string body_;

@@ -321,6 +321,7 @@ class TCompile {
     static const std::regex where(R"(LINE (\d+)\)?:\s*(.*)$)");
     size_t start = 0;
     int found = 0;
+    bool overflow = false;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
       if (end == std::string::npos) end = text.size();
@@ -338,8 +339,18 @@ class TCompile {
         std::string generated = GeneratedLine(out.Source, n);
         if (!generated.empty()) message += " (generated: " + generated + ")";
       }
-      Internal(cLine, "A51: " + message);
       ++found;
+      // The one limit SDCC leaves to the assembler: a module's variables
+      // must fit in their memory space.
+      if (message.find("PASSES THE END OF THE") != std::string::npos) {
+        if (!overflow)
+          diags_.push_back({true, 501, opt_.Source, 0,
+                            "the module's variables do not fit in their memory space (small model: "
+                            "declare large arrays xdata or idata)"});
+        overflow = true;
+        continue;
+      }
+      Internal(cLine, "A51: " + message);
     }
     if (found == 0) Internal(0, "the assembler failed on the translated module");
   }

@@ -230,3 +230,34 @@ TEST(AsmTranslator, WhatCannotBeTranslatedIsReported) {
 
 }  // namespace
 }  // namespace wb51::c51
+
+namespace wb51::c51 {
+namespace {
+
+TEST(AsmTranslator, NamesThatDifferOnlyInCase) {
+  // A variable b beside the SFR B of reg51.h: C keeps them apart, A51 would
+  // not. The SFR's local name gets a suffix; the public keeps its spelling.
+  cdb::TFile debug = cdb::Parse("M:m\nS:G$B$0_0$0({1}SC:U),I,0,0\nS:G$b$0_0$0({1}SC:U),E,0,0\n");
+  TAsmInput in;
+  in.ModuleName = "m";
+  in.Debug = &debug.Modules[0];
+  TAsmOutput out = TranslateSdccAsm(
+      "\t.globl _B\n\t.globl _b\n\t.area RSEG (ABS,DATA)\n_B\t=\t0x00f0\n\t.area DSEG (DATA)\n_b::\n\t.ds 1\n"
+      "\t.area CSEG (CODE)\n_f:\n\tmov _b,_B\n\tret\n",
+      in);
+  EXPECT_TRUE(out.Problems.empty());
+  EXPECT_NE(out.Source.find("_B?1\tDATA\t0F0H\n"), std::string::npos) << out.Source;
+  EXPECT_NE(out.Source.find("\tMOV\t_b,_B?1\n"), std::string::npos) << out.Source;
+  EXPECT_NE(out.Source.find("\tPUBLIC\t_b\n"), std::string::npos) << out.Source;
+
+  // Two public names: reported, not guessed.
+  TAsmInput plain;
+  plain.ModuleName = "n";
+  TAsmOutput clash = TranslateSdccAsm(
+      "\t.globl _count\n\t.globl _Count\n\t.area DSEG (DATA)\n_count::\n\t.ds 1\n_Count::\n\t.ds 1\n", plain);
+  ASSERT_EQ(clash.Problems.size(), 1u);
+  EXPECT_NE(clash.Problems[0].find("differ only in letter case"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wb51::c51
