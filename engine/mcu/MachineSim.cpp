@@ -751,6 +751,8 @@ void TMachineSim::AdvanceSerial(uint64_t d) {
     if (txTicks >= TxTicksLeft) {
       const uint64_t done = SyncedUntil + tx.CycleOfTick(TxTicksLeft);
       TxBusy = false;
+      // Nobody may be taking the output (no terminal open): keep the newest.
+      if (TxOut.size() >= MaxUartOutput) TxOut.erase(TxOut.begin(), TxOut.begin() + MaxUartOutput / 2);
       TxOut.push_back({TxValue, done});
       RaiseFlag(sfr::SCON, TI, done);
     } else {

@@ -82,7 +82,9 @@ class TMachineSim {
   // Queues a frame for the receiver (bit 8: ninth bit / stop bit).
   void QueueUartInput(uint16_t value);
   size_t PendingUartInput() const { return RxQueue.size(); }
-  // Frames the program sent since the last call, in order.
+  // Frames the program sent since the last call, in order; at most the
+  // newest MaxUartOutput of them.
+  static constexpr size_t MaxUartOutput = 65536;
   std::vector<TUartFrame> TakeUartOutput();
 
   // Interrupt levels in service: bit 0 low priority, bit 1 high priority.
