@@ -98,7 +98,7 @@ class TPort : public ITargetWriter, public ITargetReader {
   bool ReadCodeRange(uint16_t address, uint16_t length) override;
   bool WriteCodeRange(uint16_t address, uint16_t length) override;
   bool ReadXDataRange(uint16_t address, uint16_t length) override;
-  bool WriteXDataRange(uint16_t address, uint16_t length);
+  bool WriteXDataRange(uint16_t address, uint16_t length) override;
   // Only addresses 30H and above travel; addresses wrap modulo 256.
   bool ReadIRamRange(uint8_t address, uint16_t length) override;
   bool WriteIRamRange(uint8_t address, uint16_t length) override;
@@ -107,7 +107,7 @@ class TPort : public ITargetWriter, public ITargetReader {
   bool ReadSfr(uint8_t address);
   bool WriteSfr(uint8_t address) override;
   // Bit b of map[k] selects SFR 80H + 8k + b; context registers are skipped.
-  bool ReadSfrSet(const uint8_t (&map)[16]);
+  bool ReadSfrSet(const uint8_t (&map)[16]) override;
   bool ReadSfrRange(uint8_t address, uint16_t length) override;
 
   // ---- Execution and control ----

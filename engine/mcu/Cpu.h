@@ -52,6 +52,8 @@ class ITargetWriter {
   virtual bool WriteSfr(uint8_t address) = 0;
   virtual bool WriteIRamRange(uint8_t address, uint16_t length) = 0;
   virtual bool WriteCodeRange(uint16_t address, uint16_t length) = 0;
+  // External data memory; writers that have none keep the bytes in the image.
+  virtual bool WriteXDataRange(uint16_t /*address*/, uint16_t /*length*/) { return false; }
 };
 
 // Which 16-byte blocks of program memory hold bytes read from the emulator.
@@ -79,6 +81,8 @@ class ITargetReader {
   virtual bool ReadXDataRange(uint16_t address, uint16_t length) = 0;
   virtual bool ReadIRamRange(uint8_t address, uint16_t length) = 0;
   virtual bool ReadSfrRange(uint8_t address, uint16_t length) = 0;
+  // The SFRs whose bits are set in map (bit b of map[k] selects 80H + 8k + b).
+  virtual bool ReadSfrSet(const uint8_t (& /*map*/)[16]) { return false; }
 };
 
 class TCPU {
