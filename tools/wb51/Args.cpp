@@ -53,6 +53,7 @@ bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::s
                   const std::vector<std::string>& flags) {
   Positional_.clear();
   Options_.clear();
+  AllValues.clear();
   Flags_.clear();
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
@@ -90,6 +91,7 @@ bool TArgs::Parse(const std::vector<std::string>& args, const std::vector<std::s
       value = args[++k];
     }
     Options_[name] = *value;
+    AllValues[name].push_back(*value);
   }
   return true;
 }
@@ -100,6 +102,11 @@ std::optional<std::string> TArgs::Option(const std::string& name) const {
   auto it = Options_.find(name);
   if (it == Options_.end()) return std::nullopt;
   return it->second;
+}
+
+std::vector<std::string> TArgs::OptionValues(const std::string& name) const {
+  auto it = AllValues.find(name);
+  return it == AllValues.end() ? std::vector<std::string>() : it->second;
 }
 
 namespace {

@@ -32,6 +32,8 @@ class TArgs {
 
   const std::vector<std::string>& Positional() const { return Positional_; }
   std::optional<std::string> Option(const std::string& name) const;
+  // Every value of an option given more than once, in the order given.
+  std::vector<std::string> OptionValues(const std::string& name) const;
   bool Flag(const std::string& name) const;
 
   // Option value converters: absent options leave `value` empty and
@@ -44,6 +46,7 @@ class TArgs {
  private:
   std::vector<std::string> Positional_;
   std::map<std::string, std::string> Options_;
+  std::map<std::string, std::vector<std::string>> AllValues;
   std::set<std::string> Flags_;
 };
 

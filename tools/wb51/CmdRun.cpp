@@ -10,6 +10,7 @@
 #include "Args.h"
 #include "Command.h"
 #include "ImageLoad.h"
+#include "RunOutputs.h"
 #include "common/FileBytes.h"
 #include "mcu/MachineSim.h"
 #include "mcu/Simulator.h"
@@ -68,8 +69,9 @@ std::string FormatState(const TCPU& cpu, std::optional<std::pair<uint16_t, uint1
 int RunRun(const std::vector<std::string>& argv) {
   TArgs args;
   std::string error;
-  if (!args.Parse(argv, {"at", "pc", "steps", "until", "xdata", "uart-in", "uart-out"}, error,
-                  {"peripherals", "no-peripherals"}))
+  if (!args.Parse(argv,
+                  {"at", "pc", "steps", "until", "xdata", "uart-in", "uart-out", "watch", "save-code", "save-xdata"},
+                  error, {"peripherals", "no-peripherals"}))
     return ReportError("run", error);
   if (args.Flag("peripherals") && args.Flag("no-peripherals"))
     return ReportError("run", "--peripherals and --no-peripherals exclude each other");
@@ -84,6 +86,14 @@ int RunRun(const std::vector<std::string>& argv) {
   if (!args.Address("at", at, error) || !args.Address("pc", pc, error) || !args.Address("until", until, error) ||
       !args.Count("steps", steps, error) || !args.AddressRange("xdata", xdata, error))
     return ReportError("run", error);
+  std::vector<TSaveRequest> saves;
+  const std::pair<const char*, TMemoryArea> saveOptions[] = {{"save-code", TMemoryArea::Code},
+                                                             {"save-xdata", TMemoryArea::XData}};
+  for (const auto& [option, area] : saveOptions) {
+    for (const std::string& text : args.OptionValues(option)) {
+      if (!ParseSaveRequest(option, text, area, saves.emplace_back(), error)) return ReportError("run", error);
+    }
+  }
 
   // A fresh image is the reset state: PC 0, all memories and SFRs 0; SP 07H.
   auto cpu = std::make_unique<TCPU>();
@@ -120,12 +130,20 @@ int RunRun(const std::vector<std::string>& argv) {
 
   const std::string state = FormatState(*cpu, xdata, executed, cycles);
   std::fwrite(state.data(), 1, state.size(), stdout);
+  for (const TSaveRequest& save : saves)
+    if (!SaveRequested(*cpu, save, error)) return ReportError("run", error, ExitFailed);
+  if (const std::vector<std::string> names = args.OptionValues("watch"); !names.empty()) {
+    std::vector<std::string> lines;
+    if (!WatchLines(args.Positional()[0], at, *cpu, names, lines, error)) return ReportError("run", error, ExitFailed);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  }
   return std::fflush(stdout) == 0 ? ExitOk : ExitFailed;
 }
 
 const TCommandRegistrar Registrar({"run",
                                    "run FILE [--at ADDR] [--pc ADDR] [--steps N] [--until ADDR] [--xdata FROM:TO] "
-                                   "[--peripherals | --no-peripherals] [--uart-in FILE] [--uart-out FILE]",
+                                   "[--peripherals | --no-peripherals] [--uart-in FILE] [--uart-out FILE] "
+                                   "[--watch NAME]... [--save-code FROM:TO:FILE] [--save-xdata FROM:TO:FILE]",
                                    RunRun});
 
 }  // namespace
