@@ -457,6 +457,29 @@ text:	.ascii "Hello, 8051!"
 	sjmp .
 )",
      3000, 0, false, 0, 0xBF, "\x55\xAA\x33\x34"},
+    {"uart_mode1_timer2_baud_and_mode0", false, R"(
+	.area CODE (ABS)
+	.org 0
+	mov sp,#0xc0
+	mov rcap2h,#0xff		; timer 2 as baud-rate generator: 9600 baud
+	mov rcap2l,#0xdc
+	mov th2,#0xff
+	mov tl2,#0xdc
+	mov t2con,#0x34		; RCLK, TCLK, TR2
+	mov scon,#0x40
+	mov r7,#'a'
+1$:	mov sbuf,r7
+2$:	jnb ti,2$
+	clr ti
+	inc r7
+	cjne r7,#'e',1$
+	mov scon,#0x00		; mode 0: eight bits shifted out at one per cycle
+	mov sbuf,#0x5a
+3$:	jnb ti,3$
+	mov r6,t2con
+	sjmp .
+)",
+     6000, 0, false, 0, 0xBF, "abcd\x5A"},
     {"uart_interrupt_driven", false, R"(
 	.area CODE (ABS)
 	.org 0
