@@ -1,0 +1,92 @@
+#include "views/RegisterManagerModel.h"
+
+#include <cstdio>
+
+#include "common/GbkText.h"
+#include "common/HexText.h"
+
+namespace wb51 {
+
+namespace {
+
+std::string Hex2Text(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%.2X", value & 0xFFu);
+  return text;
+}
+
+size_t Utf8Characters(const std::string& text) {
+  size_t count = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+}  // namespace
+
+std::string RegisterItemText(const TRegisterDef& def) {
+  std::string name = def.Name;
+  const size_t characters = Utf8Characters(name);
+  if (characters < TRegisterDef::MaxNameLength) name.append(TRegisterDef::MaxNameLength - characters, ' ');
+  std::string text = name + " " + Hex2Text(def.Addr) + "(L)";
+  if (def.IsPair) text += ", " + Hex2Text(def.HighAddr) + "(H)";
+  return text;
+}
+
+std::string RegisterNameCut(const std::string& name) {
+  std::string out;
+  size_t gbkBytes = 0;
+  for (size_t i = 0; i < name.size();) {
+    size_t length = Utf8CharLength(name, i);
+    if (length == 0) length = 1;  // not UTF-8: one byte as it is
+    const std::string character = name.substr(i, length);
+    gbkBytes += Utf8ToGbk(character).size();
+    if (gbkBytes > TRegisterDef::MaxNameLength) break;
+    out += character;
+    i += length;
+  }
+  return out;
+}
+
+TRegisterDef RegisterDefFromFields(const TRegisterFields& fields) {
+  TRegisterDef def;
+  def.Name = RegisterNameCut(fields.Name);
+  def.IsPair = fields.TwoBytes ? 1 : 0;
+  def.Addr = static_cast<uint8_t>(HexToInt(fields.LowAddress));
+  def.HighAddr = static_cast<uint8_t>(HexToInt(fields.HighAddress));
+  def.Visible = 1;
+  return def;
+}
+
+TRegisterFields RegisterFieldsOf(const TRegisterDef& def) {
+  return {def.Name, def.IsPair == 1, Hex2Text(def.Addr), Hex2Text(def.HighAddr)};
+}
+
+void TRegisterManagerModel::Load(const std::vector<TRegisterDef>& defs) { Working = defs; }
+
+std::vector<std::string> TRegisterManagerModel::ItemTexts() const {
+  std::vector<std::string> texts;
+  for (const TRegisterDef& def : Working) texts.push_back(RegisterItemText(def));
+  return texts;
+}
+
+void TRegisterManagerModel::KeepChecks(const std::vector<bool>& checked) {
+  for (size_t k = 0; k < Working.size() && k < checked.size(); ++k) Working[k].Visible = checked[k] ? 1 : 0;
+}
+
+void TRegisterManagerModel::Add(const TRegisterFields& fields) { Working.push_back(RegisterDefFromFields(fields)); }
+
+void TRegisterManagerModel::Delete(size_t index) {
+  if (index < Working.size()) Working.erase(Working.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TRegisterManagerModel::Edit(size_t index, const TRegisterFields& fields) {
+  if (index < Working.size()) Working[index] = RegisterDefFromFields(fields);
+}
+
+void TRegisterManagerModel::Apply(TCPU& live, TCPU& previous) const {
+  live.RegisterDefs = Working;
+  previous.RegisterDefs = Working;
+}
+
+}  // namespace wb51
