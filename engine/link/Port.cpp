@@ -23,9 +23,11 @@ uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
 TPort::TPort(TCPU& cpu, IHost& host, ISerialDevice& device, const TEmulatorSettings& settings)
     : Cpu(cpu), Host(host), Device(device), Settings(settings) {
   Cpu.Writer = this;
+  Device.SetLostHandler([this] { DeviceLost(); });
 }
 
 TPort::~TPort() {
+  Device.SetLostHandler({});
   if (Cpu.Writer == this) Cpu.Writer = nullptr;
   ClosePort();
 }
@@ -40,18 +42,28 @@ std::string TPort::PortName(uint8_t choice) {
 bool TPort::OpenPort() {
   NeedsInit = 1;
   StatePending = 0;
+  LossReported = false;
   if (Device.IsOpen()) Device.Close();
   const std::string name = PortName(Settings.PortChoice);
   if (name.empty() || !Device.Open(name)) {
     Host.ShowMessage(std::string(OpenFailedText) + name);
     return false;
   }
+  Opened = true;
   Device.Purge();
   return true;
 }
 
 void TPort::ClosePort() {
+  Opened = false;
   if (Device.IsOpen()) Device.Close();
+}
+
+bool TPort::LineUp() {
+  if (Device.IsOpen()) return true;
+  // Closed without ClosePort: the device found its line gone.
+  if (Opened) DeviceLost();
+  return false;
 }
 
 bool TPort::IsOpen() const { return Device.IsOpen(); }
@@ -76,10 +88,14 @@ TReply TPort::ReadReply(uint8_t* dest, uint16_t n) { return ReadReply(dest, n, n
 
 TReply TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   if (delivered) *delivered = false;
-  if (!IsOpen()) return TReply::LinkLost;
+  if (!LineUp()) return TReply::LinkLost;
   if (n == 0) return TReply::Ok;
   Buffer.resize(n);
   int got = Device.Read(Buffer.data(), n);
+  if (got < 0) {
+    DeviceLost();
+    return TReply::LinkLost;
+  }
   if (got == n) {
     if (dest) std::memcpy(dest, Buffer.data(), n);
     if (delivered) *delivered = true;
@@ -91,6 +107,10 @@ TReply TPort::ReadReply(uint8_t* dest, uint16_t n, bool* delivered) {
   SendCommand(CmdPing, &ping, 1);
   uint8_t answer[PingReplySize] = {};
   got = Device.Read(answer, PingReplySize);
+  if (got < 0) {
+    DeviceLost();
+    return TReply::LinkLost;
+  }
   if (got == PingReplySize && answer[0] == PingAnswer0 && answer[1] == PingAnswer1) return TReply::Ok;
 
   Cpu.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
@@ -104,7 +124,7 @@ TReply TPort::WaitReply(uint8_t* dest, uint16_t n) {
   uint64_t serial = CommandSerial;
   while (Cpu.Running) {
     Host.ProcessMessages();
-    if (!IsOpen()) return TReply::LinkLost;
+    if (!LineUp()) return TReply::LinkLost;
     if (CommandSerial != serial && Cpu.Running && !awaited.empty()) {
       // A command sent re-entrantly from inside the pump purged the reply
       // awaited here; ask again rather than wait for it forever.
@@ -112,7 +132,12 @@ TReply TPort::WaitReply(uint8_t* dest, uint16_t n) {
       serial = CommandSerial;
       continue;
     }
-    if (Device.BytesWaiting() == n) break;
+    const int waiting = Device.BytesWaiting();
+    if (waiting < 0) {
+      DeviceLost();
+      return TReply::LinkLost;
+    }
+    if (waiting == n) break;
     if (!Cpu.Running) return TReply::Abandoned;
   }
   return ReadReply(dest, n);
@@ -121,6 +146,17 @@ TReply TPort::WaitReply(uint8_t* dest, uint16_t n) {
 bool TPort::Exchange(uint8_t cmd, std::span<const uint8_t> payload, uint8_t* reply, uint16_t n, bool wait) {
   SendCommand(cmd, payload);
   return (wait ? WaitReply(reply, n) : ReadReply(reply, n)) == TReply::Ok;
+}
+
+void TPort::DeviceLost() {
+  if (LossReported) return;
+  LossReported = true;
+  Cpu.CodeCacheMap.MarkCodeBlocks(0, 65535, 0);
+  ClosePort();
+  AutoStep.Set(false);
+  Cpu.SetRunning(false);
+  const bool again = Host.AskYesNo(NotConnectedText);
+  if (LinkDropped) LinkDropped(again);
 }
 
 void TPort::GaugeMax(int max) {

@@ -67,6 +67,9 @@ class TPort : public ITargetWriter, public ITargetReader {
   // Called at the end of an online ResetTarget: the debug window repaints
   // its text area and memory windows showing program memory re-read it.
   std::function<void()> TargetWasReset;
+  // Called when the port was closed because the line is gone, after the
+  // user was told; connectAgain: the user asked to connect again.
+  std::function<void(bool connectAgain)> LinkDropped;
   // The whole-machine simulator (cycles, timers, interrupts, serial port,
   // pins) used offline while peripheral simulation is on; null: the
   // instruction-only simulator. Owned by the caller.
@@ -141,6 +144,12 @@ class TPort : public ITargetWriter, public ITargetReader {
   void SendResetSequence();
   bool FullInitialisation();
   void RunOffline();
+  // The device reported that the line is gone: the port closes, running and
+  // automatic stepping end, and the user is asked once whether to connect
+  // again.
+  void DeviceLost();
+  // The port is open; when the device closed itself, its loss is reported.
+  bool LineUp();
   void GaugeMax(int max);
   void GaugePos(int pos);
   uint16_t CodeBegin() const;
@@ -151,6 +160,8 @@ class TPort : public ITargetWriter, public ITargetReader {
   const TEmulatorSettings& Settings;
   int GaugeMaximum = 0;
   std::vector<uint8_t> Buffer;
+  bool Opened = false;             // opened by OpenPort and not closed by ClosePort
+  bool LossReported = false;       // DeviceLost ran since the port was opened
   uint64_t CommandSerial = 0;      // counts frames sent
   std::vector<uint8_t> LastFrame;  // the last frame sent
 };

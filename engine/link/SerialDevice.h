@@ -4,6 +4,7 @@
 // scripted fakes. All calls are synchronous.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace wb51 {
@@ -29,13 +30,19 @@ class ISerialDevice {
   virtual bool Write(const uint8_t* data, size_t count) = 0;
 
   // Reads up to count bytes, blocking within the time-outs above; returns
-  // the number of bytes read, or -1 on an error.
+  // the number of bytes read, or -1 when the line is gone.
   virtual int Read(uint8_t* data, size_t count) = 0;
 
   // Clears the error state and returns the number of bytes in the receive
-  // queue (-1 on an error). May wait a few milliseconds for data to arrive,
-  // so a polling loop does not spin.
+  // queue (-1 when the line is gone). May wait a few milliseconds for data
+  // to arrive, so a polling loop does not spin.
   virtual int BytesWaiting() = 0;
+
+  // The line is gone when the device reports an error or a hang-up (the
+  // emulator was unplugged or switched off): the device closes itself, and
+  // reads and polls answer -1. handler is called, from the event loop, when
+  // the device notices that by itself while nobody is reading.
+  virtual void SetLostHandler(std::function<void()> handler) { (void)handler; }
 };
 
 }  // namespace wb51

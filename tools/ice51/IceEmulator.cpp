@@ -1,5 +1,7 @@
 #include "IceEmulator.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,6 +40,10 @@ void TIceEmulator::Reply(std::vector<uint8_t> bytes, bool resyncPing) {
     Event("fault: dropped reply " + std::to_string(Replies));
     return;
   }
+  if (Replies == Faults.DelayReply) {
+    ReplyDelay = std::chrono::milliseconds(Faults.DelayMs);
+    Event("fault: delayed reply " + std::to_string(Replies));
+  }
   if (Replies == Faults.ShortReply && !bytes.empty()) {
     bytes.pop_back();
     Event("fault: short reply " + std::to_string(Replies));
@@ -59,9 +65,13 @@ long TIceEmulator::CommandLength() const {
   const int fixed = FixedPayloadLength(cmd);
   if (fixed >= 0) return 1 + fixed;
   switch (cmd) {
-    case CmdPing:  // 8BH alone, or the two-byte initialisation payload
+    case CmdPing:
+      // 8BH alone is a resynchronisation ping; the initialisation payload is
+      // any byte followed by 6FH, so 8BH there is told apart by the 6FH.
       if (have < 2) return 0;
-      return In[1] == PingResync ? 2 : 3;
+      if (In[1] != PingResync) return 3;
+      if (have >= 3) return In[2] == PingInitSecond ? 3 : 2;
+      return 0;  // CompleteQuietPing decides once no further byte comes
     case CmdResume:
       return have < 7 ? 0 : 7 + word(2);
     case CmdWriteXData:
@@ -90,10 +100,18 @@ void TIceEmulator::Feed(const uint8_t* data, size_t count) {
   }
 }
 
+void TIceEmulator::CompleteQuietPing() {
+  if (In.size() != 2 || In[0] != CmdPing || In[1] != PingResync) return;
+  const std::vector<uint8_t> frame(In);
+  In.clear();
+  Execute(frame);
+}
+
+std::chrono::milliseconds TIceEmulator::TakeReplyDelay() { return std::exchange(ReplyDelay, {}); }
+
 void TIceEmulator::DiscardPartialCommand() {
   if (In.empty()) return;
-  Event("error: incomplete command " + std::to_string(In[0]) + " discarded (" + std::to_string(In.size()) +
-        " bytes)");
+  Event("error: incomplete command " + std::to_string(In[0]) + " discarded (" + std::to_string(In.size()) + " bytes)");
   In.clear();
 }
 

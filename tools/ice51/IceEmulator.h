@@ -10,6 +10,7 @@
 // pings can be answered wrongly, and the emulator can fall silent after a
 // number of replies.
 #include <bitset>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct TFaults {
   bool BadPing = false;    // answer resynchronisation pings with a wrong first byte
   long SilentAfter = -1;   // -1: never; else answer nothing after this many replies
   uint8_t CallVector = 0;  // reported in every stop record (0: none)
+  long DelayReply = 0;     // 0: none; else reply N is sent DelayMs late
+  long DelayMs = 0;
 };
 
 class TIceEmulator {
@@ -43,6 +46,11 @@ class TIceEmulator {
   bool HasPartialCommand() const { return !In.empty(); }
   // Drops an incomplete command (the host gave up on it).
   void DiscardPartialCommand();
+  // A lone resynchronisation ping (no initialisation byte followed it) is
+  // answered once the line has been quiet for a moment.
+  void CompleteQuietPing();
+  // How long to hold back the output just taken (the delayed-reply fault).
+  std::chrono::milliseconds TakeReplyDelay();
   // Simulates up to `budget` instructions of a run; stops at a breakpoint.
   void Run(int budget);
 
@@ -74,6 +82,7 @@ class TIceEmulator {
   uint8_t Mode = 0;  // of the last resume block: 0 step, 2 run
   std::bitset<65536> Breakpoints;
   char MonitorSet = 0;
+  std::chrono::milliseconds ReplyDelay{0};
 };
 
 }  // namespace wb51::ice

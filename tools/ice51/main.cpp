@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "IceEmulator.h"
 
@@ -35,7 +36,8 @@ void Usage(FILE* to) {
                "  --short-reply N     send reply N one byte short\n"
                "  --bad-ping          answer resynchronisation pings wrongly\n"
                "  --silent-after N    answer nothing after N replies\n"
-               "  --call-vector HEX   report a pending call to this vector in every stop record\n");
+               "  --call-vector HEX   report a pending call to this vector in every stop record\n"
+               "  --delay-reply N MS  send reply N only MS milliseconds late\n");
 }
 
 bool ParseNumber(const char* text, int base, long& out) {
@@ -93,6 +95,9 @@ int main(int argc, char** argv) {
       faults.BadPing = true;
     } else if (a == "--silent-after") {
       value(faults.SilentAfter);
+    } else if (a == "--delay-reply") {
+      value(faults.DelayReply);
+      value(faults.DelayMs);
     } else if (a == "--call-vector") {
       value(n, 16);
       faults.CallVector = static_cast<uint8_t>(n);
@@ -158,11 +163,14 @@ int main(int argc, char** argv) {
   // An incomplete command that gets no further bytes for this long is
   // dropped, so a host that gave up mid-frame cannot leave the parser stuck.
   constexpr auto PartialTimeout = std::chrono::milliseconds(500);
+  // A frame arrives in one piece or within a few milliseconds; a lone
+  // resynchronisation ping is answered after this much quiet.
+  constexpr auto PingSettle = std::chrono::milliseconds(20);
   auto lastInput = std::chrono::steady_clock::now();
   uint8_t buf[4096];
   while (!g_quit) {
     pollfd p{master, POLLIN, 0};
-    const int ready = poll(&p, 1, emu.Running() ? 0 : 200);
+    const int ready = poll(&p, 1, emu.Running() ? 0 : emu.HasPartialCommand() ? 10 : 200);
     if (ready < 0 && errno != EINTR) break;
     if (ready > 0 && (p.revents & POLLIN)) {
       const ssize_t n = read(master, buf, sizeof buf);
@@ -171,10 +179,12 @@ int main(int argc, char** argv) {
         lastInput = std::chrono::steady_clock::now();
       }
     }
-    if (emu.HasPartialCommand() && std::chrono::steady_clock::now() - lastInput > PartialTimeout)
-      emu.DiscardPartialCommand();
+    const auto quiet = std::chrono::steady_clock::now() - lastInput;
+    if (emu.HasPartialCommand() && quiet > PingSettle) emu.CompleteQuietPing();
+    if (emu.HasPartialCommand() && quiet > PartialTimeout) emu.DiscardPartialCommand();
     if (emu.Running()) emu.Run(20000);
     const std::vector<uint8_t> out = emu.TakeOutput();
+    std::this_thread::sleep_for(emu.TakeReplyDelay());
     if (!out.empty() && !WriteAll(master, out)) break;
   }
 

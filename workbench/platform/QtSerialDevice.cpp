@@ -9,7 +9,33 @@
 
 namespace wb51 {
 
-TQtSerialDevice::TQtSerialDevice() = default;
+TQtSerialDevice::TQtSerialDevice() {
+  // A read error or a resource error means the line is gone: a hung-up
+  // terminal fails every read (Qt reports it as a read error) and would wake
+  // the event loop without end. The error is raised from inside the port's
+  // own notifications, where the port must not be closed; the loss is marked
+  // here and acted on from the event loop or by the next read.
+  QObject::connect(&SerialPort, &QSerialPort::errorOccurred, &SerialPort, [this](QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+    if (!SerialPort.isOpen() || Lost) return;
+    Lost = true;
+    ErrorText = SerialPort.errorString();
+    const uint64_t generation = Generation;
+    QMetaObject::invokeMethod(
+        &SerialPort,
+        [this, generation] {
+          if (!Lost || generation != Generation) return;
+          SerialPort.close();
+          if (LostHandler) LostHandler();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+bool TQtSerialDevice::CheckLine() {
+  if (Lost && SerialPort.isOpen()) SerialPort.close();
+  return SerialPort.isOpen();
+}
 
 TQtSerialDevice::~TQtSerialDevice() { Close(); }
 
@@ -56,10 +82,13 @@ bool TQtSerialDevice::Open(const std::string& name) {
 }
 
 void TQtSerialDevice::Close() {
+  // A port closed on purpose is not reported as lost afterwards.
+  Lost = false;
+  ++Generation;
   if (SerialPort.isOpen()) SerialPort.close();
 }
 
-bool TQtSerialDevice::IsOpen() const { return SerialPort.isOpen(); }
+bool TQtSerialDevice::IsOpen() const { return SerialPort.isOpen() && !Lost; }
 
 void TQtSerialDevice::Purge() {
   if (!SerialPort.isOpen()) return;
@@ -83,7 +112,7 @@ bool TQtSerialDevice::Write(const uint8_t* data, size_t count) {
 }
 
 int TQtSerialDevice::Read(uint8_t* data, size_t count) {
-  if (!SerialPort.isOpen()) return -1;
+  if (!CheckLine()) return -1;
   const qint64 total = static_cast<qint64>(count) * PerByteTimeoutMs + TotalTimeoutMs;
   QElapsedTimer t;
   t.start();
@@ -91,23 +120,32 @@ int TQtSerialDevice::Read(uint8_t* data, size_t count) {
   while (got < count) {
     if (SerialPort.bytesAvailable() > 0) {
       const qint64 n = SerialPort.read(reinterpret_cast<char*>(data + got), static_cast<qint64>(count - got));
-      if (n < 0) return got ? static_cast<int>(got) : -1;
+      if (n < 0) {
+        if (!CheckLine()) return -1;
+        return got ? static_cast<int>(got) : -1;
+      }
       got += static_cast<size_t>(n);
       continue;
     }
     const qint64 left = total - t.elapsed();
     if (left <= 0) break;
-    if (!SerialPort.waitForReadyRead(static_cast<int>(std::min<qint64>(left, IntervalTimeoutMs)))) break;
+    // The first byte may take the whole time-out; later ones at most the
+    // interval after the one before.
+    const qint64 wait = got == 0 ? left : std::min<qint64>(left, IntervalTimeoutMs);
+    if (!SerialPort.waitForReadyRead(static_cast<int>(wait))) {
+      if (!CheckLine()) return -1;
+      if (SerialPort.bytesAvailable() == 0) break;
+    }
   }
   return static_cast<int>(got);
 }
 
 int TQtSerialDevice::BytesWaiting() {
-  if (!SerialPort.isOpen()) return -1;
+  if (!CheckLine()) return -1;
   SerialPort.clearError();
   // Takes in whatever the driver holds; waiting a little keeps a polling
   // caller from spinning.
-  SerialPort.waitForReadyRead(2);
+  if (!SerialPort.waitForReadyRead(2) && !CheckLine()) return -1;
   return static_cast<int>(std::min<qint64>(SerialPort.bytesAvailable(), 0x7FFFFFFF));
 }
 

@@ -51,6 +51,8 @@ class TFakeSerial : public ISerialDevice {
   // Called on every BytesWaiting before answering.
   std::function<void()> OnPoll;
   uint8_t PollAnswer = 0;  // reply to CmdPollStop
+  bool Gone = false;       // the line is gone: the next read or poll answers -1 and closes
+  std::function<void()> LostHandler;
   Bytes StopRecord = Bytes(proto::StopRecordSize, 0);
 
   // Filled into read replies: byte i of a read at address a is Fill(a + i).
@@ -101,6 +103,10 @@ class TFakeSerial : public ISerialDevice {
     return true;
   }
   int Read(uint8_t* data, size_t count) override {
+    if (Gone) {
+      open_ = false;
+      return -1;
+    }
     size_t n = 0;
     while (n < count && !Rx.empty()) {
       data[n++] = Rx.front();
@@ -111,7 +117,22 @@ class TFakeSerial : public ISerialDevice {
   int BytesWaiting() override {
     ++Polls;
     if (OnPoll) OnPoll();
+    if (Gone) {
+      open_ = false;
+      return -1;
+    }
     return static_cast<int>(Rx.size());
+  }
+
+  void SetLostHandler(std::function<void()> handler) override { LostHandler = std::move(handler); }
+  // The line goes away; the device notices at its next read or poll.
+  void Lose() { Gone = true; }
+  // The device notices the loss by itself while idle: it closes and tells
+  // its handler, as the real one does from the event loop.
+  void NoticeLoss() {
+    Gone = true;
+    open_ = false;
+    if (LostHandler) LostHandler();
   }
 
   // Command bytes of the frames sent so far.

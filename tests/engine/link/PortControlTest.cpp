@@ -188,6 +188,60 @@ TEST_F(PortTest, StepSendsResumeGoAndPollsUntilStopped) {
   EXPECT_FALSE(cpu->Running);
 }
 
+// A device that reports its line gone (the emulator unplugged or its
+// process ended) ends a run at once, closes the port and asks once; the
+// answer reaches the owner, who may connect again.
+TEST_F(PortTest, LostLineEndsTheRunAndIsReportedOnce) {
+  struct Case {
+    const char* What;
+    bool AnswerYes;
+    std::function<void(TPort&, TFakeSerial&, TFakeHost&)> Provoke;
+  };
+  const Case cases[] = {
+      {"during a run", false,
+       [](TPort& port, TFakeSerial& dev, TFakeHost& host) {
+         dev.PollAnswer = 1;  // the target keeps running until the line goes
+         host.OnPump = [&] {
+           if (host.Pumps == 3) dev.Lose();
+         };
+         port.RunTarget();
+       }},
+      {"during a read", true,
+       [](TPort& port, TFakeSerial& dev, TFakeHost&) {
+         dev.Lose();
+         EXPECT_FALSE(port.ReadSfr(0x90));
+         EXPECT_FALSE(port.ReadSfr(0x90)) << "a closed port is not asked about again";
+       }},
+      {"noticed by the device while idle", true,
+       [](TPort& port, TFakeSerial& dev, TFakeHost&) {
+         dev.NoticeLoss();
+         dev.NoticeLoss();
+         EXPECT_FALSE(port.ReadSfr(0x90)) << "offline now: nothing is read";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    port.reset();
+    dev.Gone = false;
+    port = std::make_unique<TPort>(*cpu, host, dev, settings);
+    ASSERT_TRUE(port->OpenPort());
+    host.Questions.clear();
+    host.YesNoAnswer = c.AnswerYes;
+    std::vector<bool> dropped;
+    port->LinkDropped = [&](bool again) { dropped.push_back(again); };
+    cpu->CodeCacheMap.Entries[3] = 1;
+    c.Provoke(*port, dev, host);
+    EXPECT_EQ(host.Questions, std::vector<std::string>{TPort::NotConnectedText});
+    EXPECT_EQ(dropped, std::vector<bool>{c.AnswerYes});
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_FALSE(cpu->Running);
+    EXPECT_FALSE(port->AutoStep.Active);
+    EXPECT_EQ(cpu->CodeCacheMap.Entries[3], 0);
+    host.OnPump = nullptr;
+    dev.PollAnswer = 0;
+  }
+}
+
 TEST_F(PortTest, StopDuringAnOnlineRunBreaksTheTarget) {
   bool broken = false;
   dev.Responder = [&](const Bytes& f) {

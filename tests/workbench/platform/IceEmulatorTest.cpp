@@ -14,9 +14,11 @@ namespace {
 using namespace proto;
 using Bytes = std::vector<uint8_t>;
 
+// Feeds a frame (in pieces of `step` bytes), then lets the line be quiet.
 Bytes Feed(TIceEmulator& emu, const Bytes& frame, size_t step = 0) {
   if (step == 0) step = frame.size();
   for (size_t at = 0; at < frame.size(); at += step) emu.Feed(frame.data() + at, std::min(step, frame.size() - at));
+  emu.CompleteQuietPing();
   return emu.TakeOutput();
 }
 
@@ -31,6 +33,8 @@ TEST(IceEmulator, FramesAreRecognisedWhateverTheyArriveIn) {
     EXPECT_EQ(Feed(emu, {CmdReadCode, 0x01, 0x01, 0x00, 0x02}, step), (Bytes{0xBB, 0xCC}));
     EXPECT_EQ(Feed(emu, {CmdPing, PingResync}, step), (Bytes{0x74, 0x8B, 0x00}));
     EXPECT_EQ(Feed(emu, {CmdPing, PingInitFirst, PingInitSecond}, step), (Bytes{0x74, 0x8B, 0x00}));
+    // The initialisation ping's first byte may be any byte, 8BH too.
+    EXPECT_EQ(Feed(emu, {CmdPing, PingResync, PingInitSecond}, step), (Bytes{0x74, 0x8B, 0x00}));
     EXPECT_EQ(Feed(emu, {CmdInitQuery}, step).size(), 3u);
     EXPECT_EQ(Feed(emu, {CmdWriteIRam, 0x0A, 0x40, 0x99}, step).size(), 1u);
     EXPECT_EQ(Feed(emu, {CmdReadIRam, 0x09, 0x40}, step), (Bytes{0x99}));
@@ -39,7 +43,7 @@ TEST(IceEmulator, FramesAreRecognisedWhateverTheyArriveIn) {
     EXPECT_EQ(Feed(emu, {CmdReadState, 0x00, 0x00, 0x3C}, step).size(), StopRecordSize);
     Bytes words = {CmdLoadWords, 0x00, 0x02, 0x11, 0x22, 0x33, 0x44};
     EXPECT_EQ(Feed(emu, words, step).size(), 1u);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "init ping"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "init ping"), 2);
     // A monitor of the wrong size is reported.
     EXPECT_NE(std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }),
               log.end());

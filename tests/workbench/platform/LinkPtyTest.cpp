@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <ctime>
 #include <memory>
 
 #include "LinkFakes.h"
@@ -37,9 +38,12 @@ class TIce {
     while (!proc_.canReadLine() && t.elapsed() < 5000) proc_.waitForReadyRead(100);
     device_ = QString::fromUtf8(proc_.readLine()).trimmed();
   }
-  ~TIce() {
-    proc_.terminate();
-    if (!proc_.waitForFinished(3000)) proc_.kill();
+  ~TIce() { Kill(); }
+  // Ends the stand-in the hard way, as a crash or a pulled cable would.
+  void Kill() {
+    if (proc_.state() == QProcess::NotRunning) return;
+    proc_.kill();
+    proc_.waitForFinished(3000);
   }
   QString Device() const { return device_; }
   // Every event line so far.
@@ -277,6 +281,68 @@ TEST_F(LinkPty, SilentEmulatorAnsweredYesKeepsThePort) {
   EXPECT_FALSE(port->ReadSfr(sfr::P1));
   EXPECT_EQ(host.Questions.size(), 1u);
   EXPECT_TRUE(port->IsOpen());
+}
+
+// The first byte of a reply may take the whole read time-out (10 ms per
+// byte plus 1000 ms), not only 1000 ms: a 60-byte stop record starting after
+// 1.2 s still arrives.
+TEST_F(LinkPty, LateFirstByteStillArrives) {
+  ASSERT_NO_FATAL_FAILURE(Start({QStringLiteral("--delay-reply"), QStringLiteral("2"), QStringLiteral("1200")}));
+  cpu.Code[0x0100] = 0x5A;
+  ASSERT_TRUE(port->WriteCodeRange(0x0100, 1));  // reply 1
+  std::fill(cpu.Code, cpu.Code + 0x200, 0xEE);
+  EXPECT_TRUE(port->ReadCodeRange(0x0100, 60));  // reply 2: 60 bytes, 1.2 s late
+  EXPECT_EQ(cpu.Code[0x0100], 0x5A) << "the data arrived";
+  EXPECT_TRUE(host.Questions.empty());
+  EXPECT_TRUE(ice->Saw("fault: delayed reply 2"));
+}
+
+// Processor time this process spends while its event loop runs for ms.
+double CpuSecondsWhileIdle(int ms) {
+  const std::clock_t before = std::clock();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return double(std::clock() - before) / CLOCKS_PER_SEC;
+}
+
+// An emulator that goes away (its process killed: the pseudo-terminal hangs
+// up) is a lost link: a run ends at once, the user is asked once, the port
+// closes and the event loop sleeps again.
+TEST_F(LinkPty, EmulatorGoneDuringARunOrWhileIdle) {
+  for (bool running : {true, false}) {
+    SCOPED_TRACE(running ? "during a run" : "while idle");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    port->ResetTarget();
+    LoadCode(0x0000, {0x80, 0xFE});  // SJMP $
+    host.YesNoAnswer = false;
+    host.Questions.clear();
+    std::vector<bool> dropped;
+    port->LinkDropped = [&](bool again) { dropped.push_back(again); };
+    if (running) {
+      int pumps = 0;
+      host.OnPump = [&] {
+        if (++pumps == 20) ice->Kill();
+      };
+      QElapsedTimer t;
+      t.start();
+      port->RunTarget();
+      host.OnPump = nullptr;
+      EXPECT_LT(t.elapsed(), 5000) << "the run ended when the line went";
+    } else {
+      ice->Kill();
+      QElapsedTimer t;
+      t.start();
+      while (host.Questions.empty() && t.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(host.Questions, std::vector<std::string>{TPort::NotConnectedText});
+    EXPECT_EQ(dropped, std::vector<bool>{false});
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_FALSE(cpu.Running);
+    EXPECT_LT(CpuSecondsWhileIdle(1000), 0.5) << "the dead line does not keep the event loop awake";
+    EXPECT_EQ(host.Questions.size(), 1u);
+    TearDown();
+  }
 }
 
 }  // namespace
