@@ -25,6 +25,7 @@
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
+#include "mcu/MachineSim.h"
 #include "mdi/ExperimentMenus.h"
 #include "mdi/ProductTitle.h"
 #include "mdi/ViewKinds.h"
@@ -43,6 +44,7 @@
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
 #include "views/DlgInputNum.h"
+#include "views/StopwatchModel.h"
 #include "views/WinDebug.h"
 #include "views/WinMemory.h"
 #include "views/WinRegist.h"
@@ -100,6 +102,8 @@ TMainForm::TMainForm(const TOptions& options) {
     device = OwnDevice.get();
   }
   Link = std::make_unique<TPort>(*CpuImage, *UserHost, *device, Options->Emulator);
+  MachineModel = std::make_unique<TMachineSim>(*CpuImage);
+  Link->Machine = Options->PeripheralSim ? MachineModel.get() : nullptr;
   Program = std::make_unique<TOmf>(*CpuImage, *UserHost);
   Breakpoints = std::make_unique<TLongIntList>();
 
@@ -136,6 +140,7 @@ TMainForm::TMainForm(const TOptions& options) {
   Link->ResetTarget();
 
   CreateDialogs();
+  CreateMachineCommands();
 
   connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { MergeChildMenus(); });
   // Update handlers run whenever the event loop is about to wait.
@@ -558,6 +563,7 @@ void TMainForm::UpdateActions() {
   Action(QStringLiteral("ADebugAutoStepOver"))->setEnabled(!asmSource);
 
   if (BrowseButton) BrowseButton->setEnabled(Action(QStringLiteral("ACompileBrowseModule"))->isEnabled());
+  UpdateMachineCommands();
   Updating = false;
 }
 

@@ -40,6 +40,10 @@ namespace wb51 {
 
 class ISerialDevice;
 class TDlgEmluatorMode;
+class TMachineSim;
+class TStopwatchModel;
+class TWinPorts;
+class TWinTerminal;
 class TDlgInputNum;
 class TDlgSelectPort;
 class TOmf;
@@ -93,6 +97,23 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TOption& Option() const { return *Options; }
   TProject& Project() const { return *CurrentProject; }
   TPort& Port() const { return *Link; }
+  // The whole-machine simulator; the link uses it offline while the
+  // peripheral simulation is on.
+  TMachineSim& Machine() const { return *MachineModel; }
+  // The simulator while it is in use (offline, peripheral simulation on), else null.
+  TMachineSim* ActiveMachine() const;
+  // Turns the peripheral simulation on or off (设置 > 外设仿真); offline
+  // and idle the target is reset, so the program starts on the chosen model.
+  void SetPeripheralSim(bool on);
+  TWinTerminal* TerminalWindow() const;
+  TWinPorts* PortsWindow() const;
+  // Opens (or brings to the front) the serial terminal and the port panel.
+  TWinTerminal* ShowTerminal();
+  TWinPorts* ShowPorts();
+  // The status bar's cycle counter and stopwatch texts, and the stopwatch's reset.
+  QString CycleCounterText() const;
+  QString StopwatchText() const;
+  void ResetStopwatch();
   TOmf& Omf() const { return *Program; }
   TLongIntList& BreakpointTable() const { return *Breakpoints; }
   IHost& Host() const { return *UserHost; }
@@ -197,6 +218,10 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void CreateToolBar();
   void CreateStatusBar();
   void CreateDialogs();
+  // The peripheral-simulation switch, the terminal and port-panel commands
+  // and the cycle counter and stopwatch of the status bar.
+  void CreateMachineCommands();
+  void UpdateMachineCommands();
   QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
   void ConnectHandlers();
   void ConnectDebugHandlers();
@@ -266,6 +291,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   std::unique_ptr<TProject> CurrentProject;
   std::unique_ptr<ISerialDevice> OwnDevice;
   std::unique_ptr<TPort> Link;
+  std::unique_ptr<TMachineSim> MachineModel;  // released after the link that refers to it
   std::unique_ptr<TOmf> Program;
   std::unique_ptr<TLongIntList> Breakpoints;
   std::unique_ptr<TRecentFiles> Recent;
@@ -289,6 +315,11 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   std::array<QLabel*, 4> Panels{};
   QMdiArea* Area = nullptr;
   TRecentFilesMenu* RecentMenu = nullptr;
+  QPointer<TWinTerminal> Terminal;
+  QPointer<TWinPorts> PortsPanel;
+  std::unique_ptr<TStopwatchModel> Stopwatch;
+  QLabel* CycleLabel = nullptr;
+  QToolButton* StopwatchButton = nullptr;
 
   TDlgEmluatorMode* EmluatorModeDialog = nullptr;
   TDlgSelectPort* SelectPortDialog = nullptr;

@@ -160,6 +160,10 @@ void MainFormTest::actionTable() {
       {"AHelpFile", "实验指导", "", ""},
       {"AHelpAboutCompile", "帮助文档          .......", "", ""},
       {"AHelpAbout", "使用指南      .", "", ""},
+      // The whole-machine simulation's switch and windows.
+      {"AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", ""},
+      {"AViewTerminal", "串口终端", "串口终端窗口", ""},
+      {"AViewPorts", "端口", "端口引脚窗口", ""},
   };
   TBench b;
   QCOMPARE(b.Form->ActionListMain().size(), int(std::size(rows)));
@@ -254,9 +258,10 @@ void MainFormTest::menus() {
                                            "ADebugUseInterrupt"}));
   QCOMPARE(Entries(menus[3]),
            QStringList({"AProjectNew", "AProjectOpen", "AProjectEdit", "AProjectClose", "-", "AProjectFileList"}));
-  QCOMPARE(Entries(menus[4]), QStringList({"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect"}));
+  QCOMPARE(Entries(menus[4]), QStringList({"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect", "-",
+                                           "AOptionPeripheralSim"}));
   QCOMPARE(Entries(menus[5]), QStringList({"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable",
-                                           "[AViewStack]", "AViewCLMsg"}));
+                                           "[AViewStack]", "AViewCLMsg", "-", "AViewTerminal", "AViewPorts"}));
   QCOMPARE(Entries(menus[6]), QStringList({"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "-", "AWindowPrevious",
                                            "AWindowNext", "-", "AWindowCloseAll", "[-]"}));
   QCOMPARE(menus[6]->actions().last()->data().toInt(), 12345);

@@ -1,0 +1,149 @@
+// The frame's part of the whole-machine simulation: the switch 设置 >
+// "外设仿真", the View commands of the serial terminal and the port panel,
+// and the cycle counter and stopwatch at the right of the status bar.
+// Connected to the emulator, none of it applies: the hardware runs the
+// peripherals, and the windows say so.
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "link/Port.h"
+#include "mcu/MachineSim.h"
+#include "project/Option.h"
+#include "shell/MainForm.h"
+#include "views/StopwatchModel.h"
+#include "views/WinPorts.h"
+#include "views/WinTerminal.h"
+
+namespace wb51 {
+
+namespace {
+constexpr int StatusMilliseconds = 200;  // the counter follows a run this often
+}
+
+TMachineSim* TMainForm::ActiveMachine() const {
+  if (!Link || Link->IsOpen()) return nullptr;
+  return Link->Machine;
+}
+
+void TMainForm::SetPeripheralSim(bool on) {
+  Options->PeripheralSim = on;
+  TMachineSim* wanted = on ? MachineModel.get() : nullptr;
+  if (Link->Machine == wanted) return;
+  Link->Machine = wanted;
+  // The other model's state (ports cleared or set, interrupts in service)
+  // would mislead the new one: start the program again on it.
+  if (!Link->IsOpen() && !CpuImage->Running && !Link->AutoStep.Active) {
+    Link->ResetTarget();
+    RefreshSequence();
+  }
+  UpdateActions();
+}
+
+void TMainForm::CreateMachineCommands() {
+  Stopwatch = std::make_unique<TStopwatchModel>();
+
+  QAction* sim =
+      AddAction("AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", {});
+  sim->setCheckable(true);
+  sim->setChecked(Options->PeripheralSim);
+  connect(sim, &QAction::toggled, this, [this](bool on) {
+    if (!Updating) SetPeripheralSim(on);
+  });
+  QAction* terminal = AddAction("AViewTerminal", "串口终端", "串口终端窗口", {});
+  terminal->setCheckable(true);
+  connect(terminal, &QAction::triggered, this, [this] { ShowTerminal(); });
+  QAction* ports = AddAction("AViewPorts", "端口", "端口引脚窗口", {});
+  ports->setCheckable(true);
+  connect(ports, &QAction::triggered, this, [this] { ShowPorts(); });
+
+  if (QMenu* option = findChild<QMenu*>(QStringLiteral("MenuOption"))) {
+    option->addSeparator();
+    option->addAction(sim);
+  }
+  if (QMenu* view = findChild<QMenu*>(QStringLiteral("MenuView"))) {
+    view->addSeparator();
+    view->addAction(terminal);
+    view->addAction(ports);
+  }
+
+  QStatusBar* bar = statusBar();
+  CycleLabel = new QLabel(bar);
+  CycleLabel->setObjectName(QStringLiteral("StatusCycles"));
+  CycleLabel->setFrameShape(QFrame::Panel);
+  CycleLabel->setFrameShadow(QFrame::Sunken);
+  CycleLabel->setToolTip(QStringLiteral("复位以来的机器周期数"));
+  bar->addPermanentWidget(CycleLabel);
+  StopwatchButton = new QToolButton(bar);
+  StopwatchButton->setObjectName(QStringLiteral("StatusStopwatch"));
+  StopwatchButton->setAutoRaise(true);
+  StopwatchButton->setToolTip(
+      QStringLiteral("秒表：上次清零以来的时间（按设定晶振 11.0592 MHz 计算）和机器周期；单击清零"));
+  bar->addPermanentWidget(StopwatchButton);
+  connect(StopwatchButton, &QToolButton::clicked, this, &TMainForm::ResetStopwatch);
+  auto* timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &TMainForm::UpdateMachineCommands);
+  timer->start(StatusMilliseconds);
+}
+
+void TMainForm::UpdateMachineCommands() {
+  if (!Stopwatch || !Link) return;
+  if (QAction* sim = Action(QStringLiteral("AOptionPeripheralSim"))) {
+    const QSignalBlocker block(sim);
+    sim->setChecked(Options->PeripheralSim);
+  }
+  Action(QStringLiteral("AViewTerminal"))->setChecked(!Terminal.isNull());
+  Action(QStringLiteral("AViewPorts"))->setChecked(!PortsPanel.isNull());
+  const bool on = ActiveMachine() != nullptr;
+  CycleLabel->setVisible(on);
+  StopwatchButton->setVisible(on);
+  if (on) {
+    CycleLabel->setText(CycleCounterText());
+    StopwatchButton->setText(StopwatchText());
+    StopwatchButton->setAccessibleName(StopwatchButton->text());
+    CycleLabel->setAccessibleName(CycleLabel->text());
+  }
+}
+
+QString TMainForm::CycleCounterText() const {
+  return QString::fromStdString(Stopwatch->CounterText(MachineModel->Cycles()));
+}
+
+QString TMainForm::StopwatchText() const {
+  return QString::fromStdString(Stopwatch->StopwatchText(MachineModel->Cycles()));
+}
+
+void TMainForm::ResetStopwatch() {
+  Stopwatch->Reset(MachineModel->Cycles());
+  UpdateMachineCommands();
+}
+
+TWinTerminal* TMainForm::TerminalWindow() const { return Terminal; }
+
+TWinPorts* TMainForm::PortsWindow() const { return PortsPanel; }
+
+TWinTerminal* TMainForm::ShowTerminal() {
+  if (!Terminal) {
+    Terminal = new TWinTerminal(*this, [this] { return ActiveMachine(); });
+    AddChild(Terminal)->show();
+  }
+  ActivateFrame(Terminal->Frame());
+  UpdateActions();
+  return Terminal;
+}
+
+TWinPorts* TMainForm::ShowPorts() {
+  if (!PortsPanel) {
+    PortsPanel = new TWinPorts(*this, *CpuImage, [this] { return ActiveMachine(); });
+    AddChild(PortsPanel)->show();
+  }
+  ActivateFrame(PortsPanel->Frame());
+  UpdateActions();
+  return PortsPanel;
+}
+
+}  // namespace wb51
