@@ -745,10 +745,16 @@ class TLinker {
     }
     Line("");
     if (Result.Errors == 0) {
+      auto used = [](const TSpaceMap& map) {
+        return static_cast<uint32_t>(std::count(map.Used.begin(), map.Used.end(), true));
+      };
       uint32_t codeSize = 0;
       for (int o : Owner)
         if (o >= 0) ++codeSize;
-      Line("PROGRAM SIZE: CODE=" + std::to_string(codeSize) + " BYTE(S)");
+      // Internal RAM counts whole bytes; bits are shown as bytes and bits.
+      Line("PROGRAM SIZE: DATA=" + std::to_string(used(RamMap)) + " BYTE(S) (" + std::to_string(used(BitMap)) +
+           " BIT(S) IN 20H-2FH)  XDATA=" + std::to_string(used(XDataMap)) +
+           " BYTE(S)  CODE=" + std::to_string(codeSize) + " BYTE(S)");
       Line("");
       SymbolMap(outName);
     }
