@@ -8,7 +8,7 @@ namespace wb51 {
 
 inline constexpr int MenuGroupFile = 0;        // the frame's File menu
 inline constexpr int MenuGroupEdit = 2;        // the Edit menu of the debug window or an editor
-inline constexpr int MenuGroupMemoryEdit = 3;  // a memory window's Edit menu
+inline constexpr int MenuGroupMemoryEdit = 3;  // the Edit menu of a memory, register or variable window
 inline constexpr int MenuGroupFrame = 5;       // the frame's other menus
 inline constexpr int NoMenuGroup = -1;
 

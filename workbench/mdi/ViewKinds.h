@@ -20,12 +20,12 @@ struct TViewKindInfo {
 
 // clang-format off
 inline constexpr TViewKindInfo ViewKinds[ViewKindCount] = {
-    {TViewKind::Regist,   "AViewRegist",   &TOption::RegisterWindow, true,  NoMenuGroup},
+    {TViewKind::Regist,   "AViewRegist",   &TOption::RegisterWindow, true,  MenuGroupMemoryEdit},
     {TViewKind::Memory1,  "AViewMemory1",  &TOption::Memory1Window,  true,  MenuGroupMemoryEdit},
     {TViewKind::Memory2,  "AViewMemory2",  &TOption::Memory2Window,  true,  MenuGroupMemoryEdit},
     {TViewKind::Debug,    "AViewDebug",    &TOption::DebugWindow,    true,  MenuGroupEdit},
     {TViewKind::Stack,    "AViewStack",    &TOption::StackWindow,    true,  NoMenuGroup},
-    {TViewKind::Variable, "AViewVariable", &TOption::VariableWindow, true,  NoMenuGroup},
+    {TViewKind::Variable, "AViewVariable", &TOption::VariableWindow, true,  MenuGroupMemoryEdit},
     {TViewKind::CLMsg,    "AViewCLMsg",    &TOption::MessageWindow,  false, NoMenuGroup},
 };
 // clang-format on

@@ -181,6 +181,7 @@ void TMainForm::CreateDialogs() {
   InputNumDialog = new TDlgInputNum(this);
   InputNumDialog->SetOmf(Program.get());
   InputNumDialog->SetHost(UserHost);
+  CreateViewDialogs();
   if (OwnHost) {
     OwnHost->SetNumberInput([this](const std::string&, uint32_t initial) -> std::optional<uint32_t> {
       InputNumDialog->SetValue(static_cast<int32_t>(initial));
@@ -343,17 +344,14 @@ TChildFrame* TMainForm::AddChild(TMdiChild* child) {
 TMdiChild* TMainForm::CreateView(TViewKind kind) {
   switch (kind) {
     case TViewKind::Regist:
-      return new TWinRegist(*this);
     case TViewKind::Memory1:
-      return new TWinMemory(*this, 1);
     case TViewKind::Memory2:
-      return new TWinMemory(*this, 2);
+    case TViewKind::Variable:
+      return CreateDataView(kind);
     case TViewKind::Debug:
       return CreateDebugWindow();
     case TViewKind::Stack:
       return new TWinStack(*this);
-    case TViewKind::Variable:
-      return new TWinVariable(*this);
     case TViewKind::CLMsg:
       return new TWinCompileLinkMsg(*this);
   }
@@ -562,6 +560,7 @@ void TMainForm::UpdateActions() {
   Action(QStringLiteral("ADebugStepOver"))->setEnabled(!asmSource);
   Action(QStringLiteral("ADebugAutoStepOver"))->setEnabled(!asmSource);
 
+  UpdateViewCommands();
   if (BrowseButton) BrowseButton->setEnabled(Action(QStringLiteral("ACompileBrowseModule"))->isEnabled());
   UpdateMachineCommands();
   Updating = false;

@@ -46,6 +46,11 @@ class TWinPorts;
 class TWinTerminal;
 class TDlgInputNum;
 class TDlgSelectPort;
+class TDlgBrowseBreakPoint;
+class TDlgBrowseModule;
+class TDlgLoadInfo;
+class TDlgOutList;
+class TDlgRegistorMange;
 class TOmf;
 class TOption;
 class TPort;
@@ -196,6 +201,29 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void SetPC(uint16_t pc);
   // INumberInput: the number input dialog with its code-label list shown.
   std::optional<uint32_t> AskAddress(const std::string& caption, uint32_t initial) override;
+  // INumberInput: the number input dialog without the code labels.
+  std::optional<uint32_t> AskValue(const std::string& caption, uint32_t initial) override;
+  // The one-line input box (caption, prompt, proposed text); nullopt when
+  // cancelled. Replaced by tests.
+  std::function<std::optional<QString>(const QString& caption, const QString& prompt, const QString& initial)> AskText;
+  // The save dialog of the listing and memory files (filters *.bin, *.lst,
+  // *.*; starts in the working directory); empty when cancelled. Replaced by tests.
+  std::function<QString()> ChooseSaveFile;
+  // The view and file commands of MainFormViews.cpp.
+  void BrowseModules();
+  void ShowLoadInfo();
+  void AddWatch();
+  void BrowseBreakpoints();
+  void OutputListFile();
+  // tag 0: program memory (AFileSaveROM), 1: external data memory (AFileSaveRAM).
+  void SaveMemory(int tag);
+  void ManageRegisters();
+  void ReloadDefaultRegisters();
+  TDlgBrowseModule* DlgBrowseModule() const { return BrowseModuleDialog; }
+  TDlgLoadInfo* DlgLoadInfo() const { return LoadInfoDialog; }
+  TDlgBrowseBreakPoint* DlgBrowseBreakPoint() const { return BreakpointDialog; }
+  TDlgOutList* DlgOutList() const { return OutListDialog; }
+  TDlgRegistorMange* DlgRegistorMange() const { return RegisterManagerDialog; }
   // The program-loading sequence with its effects on the windows.
   void LoadProgram(const QString& fileName);
   // Asks for the module to load; replaced by tests. Returns an empty text
@@ -225,6 +253,15 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   QAction* AddAction(const char* name, const char* caption, const char* hint, const QKeySequence& key);
   void ConnectHandlers();
   void ConnectDebugHandlers();
+  // The register, memory and variable windows and the commands of
+  // MainFormViews.cpp.
+  void CreateViewDialogs();
+  void ConnectViewHandlers();
+  void UpdateViewCommands();
+  TMdiChild* CreateDataView(TViewKind kind);
+  // Closes the register window and has it created anew after the current
+  // handler returns (its cells follow the register set).
+  void RecreateRegisterWindow();
   void FirstShow();
   void RebuildWindowMenu();
   void TileWindows(bool horizontal);
@@ -324,6 +361,11 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TDlgEmluatorMode* EmluatorModeDialog = nullptr;
   TDlgSelectPort* SelectPortDialog = nullptr;
   TDlgInputNum* InputNumDialog = nullptr;
+  TDlgBrowseModule* BrowseModuleDialog = nullptr;
+  TDlgLoadInfo* LoadInfoDialog = nullptr;
+  TDlgBrowseBreakPoint* BreakpointDialog = nullptr;
+  TDlgOutList* OutListDialog = nullptr;
+  TDlgRegistorMange* RegisterManagerDialog = nullptr;
   bool NumberInputShowsLabels = false;
 };
 

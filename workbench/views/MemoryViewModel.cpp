@@ -208,8 +208,8 @@ std::string TMemoryViewModel::RowChanges(int row) const {
   for (int c = 1; c <= LastByteColumn; ++c) {
     if (!CellChanged({row, c})) continue;
     const uint32_t offset = CellOffset({row, c});
-    text += (text.empty() ? "changed: " : ", ") +
-            Format("%.4X", CurrentSpace == TMemorySpace::Sfr ? offset + 0x80 : offset);
+    text +=
+        (text.empty() ? "已改变：" : ", ") + Format("%.4X", CurrentSpace == TMemorySpace::Sfr ? offset + 0x80 : offset);
   }
   return text;
 }

@@ -105,7 +105,7 @@ class TMemoryViewModel {
   uint8_t ByteAt(uint32_t offset) const;
   // A data row as text ("0000: 02 01 00 ..."), for screen readers.
   std::string RowText(int row) const;
-  // The changed bytes of a data row ("changed: 0003, 0004"), empty when none.
+  // The changed bytes of a data row ("已改变：0003, 0004"), empty when none.
   std::string RowChanges(int row) const;
 
   // ---- Cursor ----

@@ -191,7 +191,8 @@ void MainFormTest::enablingWithAndWithoutChild() {
                                 "ADebugClearAllBreakPoint",
                                 "ADebugRunToCursor",
                                 "ADebugSetClearBreakPoint",
-                                "ADebugSetCurPC"};
+                                "ADebugSetCurPC",
+                                "ACompileBrowseModule"};  // nothing loaded
   // (Qt reports hidden actions as disabled.)
   for (QAction* a : b.Form->ActionListMain())
     if (a->isVisible()) QVERIFY2(a->isEnabled() == !disabled.contains(a->objectName()), qPrintable(a->objectName()));

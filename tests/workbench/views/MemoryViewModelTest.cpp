@@ -158,7 +158,7 @@ TEST(MemoryViewModelTest, ChangedBytesAreMarkedAndOnlyTheirCellsRepainted) {
   EXPECT_EQ(b.Repainted, (std::vector<TMemoryCell>{{1, 2}, {2, 6}}));
   EXPECT_TRUE(b.M().CellChanged({1, 2}));
   EXPECT_TRUE(b.M().Marked({2, 6}));
-  EXPECT_EQ(b.M().RowChanges(1), "changed: 0031");
+  EXPECT_EQ(b.M().RowChanges(1), "已改变：0031");
 
   // The next step changes only 45H again: 31H is repainted black, 45H red.
   b.Cpu->SnapshotState(*b.Previous);
