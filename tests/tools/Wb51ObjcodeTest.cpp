@@ -30,16 +30,17 @@ class Wb51ObjcodeTest : public wb51::test::TScratchDirTest {
 TEST_F(Wb51ObjcodeTest, LinesOfSdccObject) {
   TResult r = Wb51({"lines", SdccDir + "prog.omf"});
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  // main.c and util.c lie beside the object: the modules are C modules.
   std::vector<std::string> expected{
       "MODULE prog NONE FFFF 0000",
-      "MODULE main NONE 0068 00B8",
+      "MODULE main C 0068 00B8",
       "LINE 11 0068",
       "LINE 12 006C",
       "LINE 13 00A1",
       "LINE 15 00B3",
       "LINE 16 00B6",
       "LINE 18 00B8",
-      "MODULE util NONE 00B9 00DB",
+      "MODULE util C 00B9 00DB",
       "LINE 5 00B9",
       "LINE 6 00C6",
       "LINE 7 00CC",

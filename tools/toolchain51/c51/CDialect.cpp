@@ -220,7 +220,6 @@ bool IsSdccPragma(const std::string& word) {
       "exclude",
       "noiv",
       "nojtbound",
-      "noiv",
       "once",
   };
   return words.count(word) != 0;

@@ -2,6 +2,14 @@
  * intrins.h 中声明的循环移位与浮点分类函数（运行库 C51S.LIB）。
  * 以 SDCC 的 C 编写，在构建时由 C51 编译。
  */
+
+/* 我们的 intrins.h 把 _nop_() 写成一条 NOP 指令；实验程序自带的头文件
+   若把它声明为函数，就调用这里的函数。 */
+void _nop_(void)
+{
+    __asm__("nop");
+}
+
 unsigned char _crol_(unsigned char c, unsigned char n)
 {
     n &= 7;
