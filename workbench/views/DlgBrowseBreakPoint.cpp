@@ -26,6 +26,7 @@ TDlgBrowseBreakPoint::TDlgBrowseBreakPoint(const TOmf& omf, INumberInput& number
   SGBreakPoint->setAccessibleName(QStringLiteral("断点"));
   SGBreakPoint->setHorizontalHeaderLabels({QStringLiteral("模块"), QStringLiteral("地址"), QStringLiteral("行号")});
   SGBreakPoint->verticalHeader()->hide();
+  SGBreakPoint->verticalHeader()->setDefaultSectionSize(SGBreakPoint->fontMetrics().height() + 6);
   SGBreakPoint->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGBreakPoint->setSelectionMode(QAbstractItemView::SingleSelection);
   SGBreakPoint->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "link/Port.h"
@@ -164,6 +165,7 @@ class DataViewsTest : public QObject {
   void listFileOutput();
   void savingMemory();
   void screenReadersSeeThePaintedTable();
+  void screenshots();
 };
 
 // The whole session of a user: the SDCC program, every view opened from
@@ -874,6 +876,72 @@ void DataViewsTest::screenReadersSeeThePaintedTable() {
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(b.Variables()->LBVariabl());
   QCOMPARE(list->text(QAccessible::Name), QStringLiteral("变量列表"));
   QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("yy: not definition"));
+}
+
+// The debugging layout and every dialog as pictures, for the documentation:
+// run under a real display (Xvfb) with WB51_SCREENSHOTS set to a folder;
+// the whole screen is taken with ImageMagick's import.
+void DataViewsTest::screenshots() {
+  const QString folder = qEnvironmentVariable("WB51_SCREENSHOTS");
+  if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen"))
+    QSKIP("set WB51_SCREENSHOTS and run on a display");
+  auto shoot = [&](const QString& name) {
+    QApplication::processEvents();
+    QTest::qWait(300);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+  };
+  TBench b;
+  b.Form->setGeometry(0, 0, 1280, 800);
+  b.LoadSdcc();
+  for (const char* view : {"AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable"}) b.A(view)->trigger();
+  b.Memory(2)->SetSpace(2);
+  b.Memory(2)->SetStartAddress(0);
+  for (const char* name : {"counter", "i", "results"}) {
+    b.Texts.push_back(QString::fromLatin1(name));
+    b.A("ADebugAddValue")->trigger();
+  }
+  // One source line of main's loop: counter++ (line 13) to the loop's test (line 12).
+  b.RunTo(0x00A1);
+  b.A("ADebugStep")->trigger();
+  const QRect area = b.Form->MdiArea()->viewport()->rect();
+  const int top = area.height() * 11 / 20;
+  b.Form->DebugWindow()->Frame()->setGeometry(0, 0, area.width() - 372, top);
+  b.Regist()->Frame()->setGeometry(area.width() - 372, 0, 372, top);
+  b.Memory(1)->Frame()->setGeometry(0, top, 486, area.height() - top);
+  b.Memory(2)->Frame()->setGeometry(486, top, 486, area.height() - top);
+  b.Variables()->Frame()->setGeometry(972, top, area.width() - 972, area.height() - top);
+  b.Form->ShowView(TViewKind::Memory2);
+  shoot(QStringLiteral("debugging-layout"));
+
+  auto dialog = [&](QDialog& d, const QString& name, const std::function<void()>& open) {
+    WhileModal(d, [&] {
+      shoot(name);
+      d.reject();
+    });
+    open();
+  };
+  b.Form->BreakpointTable().Add(0x006C);
+  b.Form->BreakpointTable().Add(0x00C6);
+  b.Form->BreakpointTable().Add(0x0003);
+  dialog(*b.Form->DlgBrowseBreakPoint(), QStringLiteral("breakpoints"),
+         [&] { b.A("ADebugBrowseBreakPoint")->trigger(); });
+  dialog(*b.Form->DlgBrowseModule(), QStringLiteral("modules"), [&] { b.A("ACompileBrowseModule")->trigger(); });
+  dialog(*b.Form->DlgLoadInfo(), QStringLiteral("load-information"), [&] { b.A("ACompileLoadFileInfo")->trigger(); });
+  b.SaveTarget = b.Dir.filePath(QStringLiteral("x.lst"));
+  dialog(*b.Form->DlgOutList(), QStringLiteral("list-output"), [&] { b.A("AFileOutList")->trigger(); });
+  TDlgRegistorMange* manager = b.Form->DlgRegistorMange();
+  WhileModal(*manager, [&] {
+    shoot(QStringLiteral("register-manager"));
+    manager->CLBRegistor->setCurrentRow(2);
+    WhileModal(*manager->PropertyDialog(), [&] {
+      shoot(QStringLiteral("register-properties"));
+      manager->PropertyDialog()->reject();
+    });
+    manager->BtnEdit->click();
+    manager->reject();
+  });
+  b.Regist()->WindowAction(QStringLiteral("ActionRegistorMange"))->trigger();
 }
 
 int main(int argc, char** argv) { return test::RunFrameTest<DataViewsTest>(argc, argv); }
