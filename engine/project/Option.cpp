@@ -245,6 +245,7 @@ std::optional<std::string> TOption::Serialize(const std::string& workingDir, std
   AppendTaggedRecord(b, optiontag::LibPath, libPath);
   AppendTaggedRecord(b, optiontag::WorkingDir, workingDirBytes);
   AppendTaggedRecord(b, optiontag::PeripheralSim, std::string(1, PeripheralSim ? '\1' : '\0'), false);
+  AppendTaggedRecord(b, optiontag::EditorEncoding, std::string(1, static_cast<char>(EditorEncoding)), false);
   return b;
 }
 
@@ -334,6 +335,9 @@ void TOption::Deserialize(const std::string& b) {
         break;
       case optiontag::PeripheralSim:
         if (!rec->Text.empty()) PeripheralSim = rec->Text[0] != 0;
+        break;
+      case optiontag::EditorEncoding:
+        if (!rec->Text.empty()) EditorEncoding = rec->Text[0] == 1 ? 1 : 0;
         break;
       case optiontag::RegisterDef:
         // A definition record shorter than a definition carries no usable

@@ -47,6 +47,9 @@ constexpr uint8_t AsmOther = 0, COther = 1, LinkOther = 2, LibName = 3, BinPath 
 // One byte, 1 or 0: peripheral simulation offline. Readers that do not know
 // the tag skip it; a file without it means on.
 constexpr uint8_t PeripheralSim = 9;
+// One byte: the character set of new source files in the editor, 0 GBK,
+// 1 UTF-8. A file without it means GBK.
+constexpr uint8_t EditorEncoding = 10;
 }  // namespace optiontag
 
 // Names of the settings' texts in messages, as the option dialog calls them.
@@ -111,6 +114,9 @@ class TOption {
   // Offline the simulator runs the whole machine (cycles, timers,
   // interrupts, serial port, pins) rather than instructions alone.
   bool PeripheralSim = true;
+  // Character set of the editor's new files (and of files that hold only
+  // ASCII so far): 0 GBK, 1 UTF-8.
+  uint8_t EditorEncoding = 0;
 
   // Tag 7: the last working directory read from the file. When
   // ApplyWorkingDirectory is set (the default), Load also makes it the

@@ -156,7 +156,13 @@ bool TBatchInterpreter::RunBatch(const std::string& batchFile, int /*cmdShow*/) 
   };
   std::optional<std::string> toolDir;  // set by the first SET PATH
 
+  auto stopped = [this] {
+    if (!Runner.StopRequested()) return false;
+    Problems.push_back(batchtext::Cancelled);
+    return true;
+  };
   for (const std::string& rawLine : SplitToolOutputLines(*text.Bytes)) {
+    if (stopped()) break;
     // Blanks at the end stay: they belong to a SET value (as cmd keeps them).
     const std::string_view line = TrimLeft(rawLine);
     auto refuse = [&] { Problems.push_back(batchtext::Refused + MakeControlCharsVisible(line)); };
@@ -209,6 +215,7 @@ bool TBatchInterpreter::RunBatch(const std::string& batchFile, int /*cmdShow*/) 
     envList.reserve(env.size());
     for (const auto& [name, value] : env) envList.push_back(name + "=" + value);
     const int status = Runner.Run(tool.Path, *argv, envList);
+    if (stopped()) break;
     if (status < 0)
       Problems.push_back(batchtext::CannotStart + tool.Path);
     else if (status > 0)

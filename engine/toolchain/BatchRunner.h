@@ -42,6 +42,10 @@ class IProcessRunner {
   // status, or -1 when the program could not be started.
   virtual int Run(const std::string& program, const std::vector<std::string>& argv,
                   const std::vector<std::string>& env) = 0;
+  // Whether the user asked to stop the build (the workbench's cancel
+  // button). The interpreter then starts no further command, and a command
+  // that ended because of it is not judged by its exit status.
+  virtual bool StopRequested() const { return false; }
 };
 
 #ifndef _WIN32
@@ -63,6 +67,7 @@ constexpr const char* NotFound = "找不到程序：";
 constexpr const char* CannotStart = "不能启动程序：";
 constexpr const char* Failed = "程序运行失败";  // + "（退出码 N）：" + program
 constexpr const char* Refused = "批处理行不是工具命令，没有执行：";
+constexpr const char* Cancelled = "编译已被用户中止";
 }  // namespace batchtext
 
 class TBatchInterpreter : public IBatchRunner {

@@ -76,7 +76,8 @@ std::string GoldenDefaults(const std::string& workingDir) {
   b += Record(5, TOption::DefaultIncPath());
   b += Record(6, TOption::DefaultLibPath());
   b += Record(7, workingDir);
-  b += Record(9, std::string("\x01"));  // peripheral simulation on
+  b += Record(9, std::string("\x01"));    // peripheral simulation on
+  b += Record(10, std::string(1, '\0'));  // the editor's new files in GBK
   return b;
 }
 
@@ -335,6 +336,7 @@ TEST_F(OptionTest, TextsAreWrittenInGbkAndATextWithoutAGbkFormIsRefused) {
                          {6, TOption::DefaultLibPath()},
                          {7, "/\xB9\xA4\xD7\xF7"},
                          {9, "\x01"},
+                         {10, std::string(1, '\0')},
                      }));
 
   // A name GBK cannot hold is refused with a message naming it; the file
@@ -564,7 +566,7 @@ TEST_F(OptionTest, PeripheralSimulationSwitch) {
   EXPECT_TRUE(r.PeripheralSim);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 4);  // a file of a program without the switch
+  old.resize(old.size() - 8);  // a file of a program without the switch (nor tag 10)
   WriteBytes(Path, old);
   TOption fresh = Make();
   ASSERT_EQ(fresh.Load(), 0);
@@ -574,6 +576,32 @@ TEST_F(OptionTest, PeripheralSimulationSwitch) {
   ASSERT_EQ(fresh.Load(), 0);
   EXPECT_FALSE(fresh.PeripheralSim);
   EXPECT_EQ(fresh.AsmOther, "/a") << "records after it are still read";
+}
+
+// The character set of the editor's new files travels in a record of its
+// own (tag 10, one byte): GBK by default and for a file without it, UTF-8
+// when chosen; a value the program does not know reads as GBK.
+TEST_F(OptionTest, EditorEncodingRecord) {
+  TOption o = Make();
+  o.SetDefaults();
+  EXPECT_EQ(o.EditorEncoding, 0);
+  o.EditorEncoding = 1;
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.EditorEncoding, 1);
+
+  std::string old = GoldenDefaults("/wd");
+  old.resize(old.size() - 4);  // written before the record existed
+  WriteBytes(Path, old);
+  TOption fresh = Make();
+  ASSERT_EQ(fresh.Load(), 0);
+  EXPECT_EQ(fresh.EditorEncoding, 0);
+  fresh.EditorEncoding = 1;
+  WriteBytes(Path, old + Record(10, "\x07") + Record(1, "x"));
+  ASSERT_EQ(fresh.Load(), 0);
+  EXPECT_EQ(fresh.EditorEncoding, 0);
+  EXPECT_EQ(fresh.COther, "x");
 }
 
 }  // namespace

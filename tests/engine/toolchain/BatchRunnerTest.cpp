@@ -213,6 +213,32 @@ TEST(BatchInterpreter, ToolsThatFailOrCannotStartAreReported) {
                                   }));
 }
 
+// The workbench's cancel button: the tool that was stopped is not reported
+// as failed, nothing after it runs, and the run says it was stopped.
+TEST(BatchInterpreter, AStopRequestEndsTheBatch) {
+  struct TStoppingRunner : TRecordingRunner {
+    size_t StopAfter = 0;
+    int Run(const std::string& program, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env) override {
+      TRecordingRunner::Run(program, argv, env);
+      return Calls.size() >= StopAfter ? 137 : 0;  // killed
+    }
+    bool StopRequested() const override { return StopAfter > 0 && Calls.size() >= StopAfter; }
+  };
+  TTempDir dir;
+  for (const char* tool : {"A51", "C51", "L51", "OH51"}) MakeScript(dir.File(tool), "exit 0\n");
+  WriteBytes(dir.File("P.BAT"),
+             Crlf({"SET PATH=" + dir.Path, "A51.exe a", "C51.exe b", "L51.exe c", "OH51.exe d", "echo off", "cls"}));
+  for (size_t stopAfter : {1u, 2u, 4u}) {
+    TStoppingRunner runner;
+    runner.StopAfter = stopAfter;
+    TBatchInterpreter interpreter(runner);
+    ASSERT_TRUE(interpreter.RunBatch(dir.File("P.BAT"), 0));
+    EXPECT_EQ(runner.Calls.size(), stopAfter);
+    EXPECT_EQ(interpreter.Problems, std::vector<std::string>{batchtext::Cancelled}) << stopAfter;
+  }
+}
+
 TEST(BatchInterpreter, SpawnedProgramsGetArgumentsEnvironmentAndExitStatus) {
   TTempDir dir;
   TKeepCurrentDir keep;
