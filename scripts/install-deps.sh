@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-wqy-microhei
   sdcc srecord sdcc-ucsim as31
+  xvfb imagemagick
 )
 
 missing=()
