@@ -303,6 +303,21 @@ class C51ExamplesTest : public C51RunTest {
     EXPECT_NE(b.Out.find("COMPILE COMPLETED,   0 WARNING(S),   0 ERROR(S)"), std::string::npos) << b.Out;
     EXPECT_NE(b.Out.find("LINK/LOCATE RUN COMPLETE.  0 ERROR(S)"), std::string::npos) << b.Out;
   }
+  // The variable window's lines of the watched names after a run.
+  std::vector<std::string> Watch(const std::string& omf, const std::vector<std::string>& names) {
+    std::vector<std::string> args{"run", (Dir / omf).string(), "--steps", "20000", "--no-peripherals"};
+    for (const std::string& n : names) {
+      args.push_back("--watch");
+      args.push_back(n);
+    }
+    TToolResult r = Wb51(args);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<std::string> lines;
+    for (const std::string& line : r.Lines())
+      for (const std::string& n : names)
+        if (line.rfind(n + ": ", 0) == 0) lines.push_back(line);
+    return lines;
+  }
   // The value of a C variable after the run, read as the debug model says.
   int64_t Value(const TOmf& omf, const std::vector<int>& iram, const std::string& name) {
     const TDefSymbolInfo* s = omf.ResolveSymbol(name, 0);
@@ -337,6 +352,11 @@ TEST_F(C51ExamplesTest, TwoFiles) {
   EXPECT_EQ(Value(omf, iram, "product"), 55200);
   ASSERT_EQ(sfr.size(), 128u);
   EXPECT_EQ(sfr[0x90 - 0x80], 0x5C);  // P1 = average
+  // As the variable window shows them: C data least significant byte first.
+  EXPECT_EQ(Watch("SCORES.OMF", {"total", "product", "average", "best", "P1"}),
+            (std::vector<std::string>{"total: data, Int::552, 0228H", "product: data, Long::55200, 0000D7A0H",
+                                      "average: data, Byte::92, 5CH", "best: data, Byte::99, 63H",
+                                      "P1: data, Byte::92, 5CH"}));
 }
 
 TEST_F(C51ExamplesTest, MixedCAndAssembler) {
@@ -356,6 +376,9 @@ TEST_F(C51ExamplesTest, MixedCAndAssembler) {
   EXPECT_EQ(Value(omf, iram, "result"), 12 * 34 + 6);
   EXPECT_EQ(Value(omf, iram, "bias_calls"), 1);
   EXPECT_EQ(Value(omf, iram, "sq_sum"), 30);
+  EXPECT_EQ(Watch("MIXED.OMF", {"result", "bias_calls", "sq_sum"}),
+            (std::vector<std::string>{"result: data, Word::414, 019EH", "bias_calls: data, Byte::1, 01H",
+                                      "sq_sum: data, Word::30, 001EH"}));
 }
 
 }  // namespace
