@@ -6,6 +6,7 @@
 #include "ObjcodeFixture.h"
 #include "common/FileBytes.h"
 #include "objcode/CdbReader.h"
+#include "objcode/WatchValue.h"
 
 namespace wb51::test {
 namespace {
@@ -162,6 +163,14 @@ TEST_F(SdccCompletionTest, SourcesTypesAndByteOrderFromBesideTheObject) {
   const TDefSymbolInfo* r = omf_.ResolveSymbol("r", 0x00C0);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->Type, 4);
+
+  // The variable window reads SDCC's data least significant byte first.
+  cpu_.XData[0x0001] = 0x28;  // results[0] = 552
+  cpu_.XData[0x0002] = 0x02;
+  cpu_.IRam[0x09] = 0xFE;  // scale = -2
+  cpu_.IRam[0x0A] = 0xFF;
+  EXPECT_EQ(WatchLine(omf_, cpu_, nullptr, "results", 0x0068), "results: xdata, Int::552, 0228H");
+  EXPECT_EQ(WatchLine(omf_, cpu_, nullptr, "scale", 0x00C0), "scale: data, Int::-2, FFFEH");
 }
 
 TEST_F(SdccCompletionTest, WithoutTheDebugFileSourcesAndSpacesStillServe) {
