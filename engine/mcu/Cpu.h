@@ -82,7 +82,7 @@ class ITargetReader {
   virtual bool ReadIRamRange(uint8_t address, uint16_t length) = 0;
   virtual bool ReadSfrRange(uint8_t address, uint16_t length) = 0;
   // The SFRs whose bits are set in map (bit b of map[k] selects 80H + 8k + b).
-  virtual bool ReadSfrSet(const uint8_t (& /*map*/)[16]) { return false; }
+  virtual bool ReadSfrSet(const uint8_t (&/*map*/)[16]) { return false; }
 };
 
 class TCPU {
