@@ -242,6 +242,9 @@ TWinMemory::~TWinMemory() {
   Model->RepaintAll = nullptr;
   Model->RepaintCell = nullptr;
   Model->CodeWritten = nullptr;
+  // The table reads the model (painting, screen readers): it goes first.
+  delete GridWidget;
+  GridWidget = nullptr;
 }
 
 QWidget* TWinMemory::Grid() const { return GridWidget; }
