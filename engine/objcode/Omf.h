@@ -143,6 +143,9 @@ class TFileError : public std::runtime_error {
 
 class TOmf {
  public:
+  // The question a binary image's load asks: its load address.
+  static constexpr const char* BinLoadAddressCaption = "输入装载地址";
+
   // A model without a target: lookups work, loaders throw std::logic_error.
   TOmf() = default;
   // The loaders write Code and PC of cpu, send code through cpu.Writer
@@ -196,7 +199,7 @@ class TOmf {
   // ".HEX" and ".IHX" (Intel HEX), ".BIN", ".OMF", ".O", ".OBJ"; any other
   // is refused with "文件类型没有定义". When the load succeeded PC :=
   // CodeBegin. A binary image asks for its start address with
-  // Host->AskNumber ("输入数据", 0); cancelling loads nothing and still
+  // Host->AskNumber (BinLoadAddressCaption, 0); cancelling loads nothing and still
   // succeeds. When a module's source or listing file cannot be opened, what
   // was loaded up to then (code in the image and in the emulator, the tree)
   // stays, but PC and LineAddrs are not set.

@@ -108,7 +108,7 @@ TLoadResult TOmf::LoadHex() {
 
 TLoadResult TOmf::LoadBin() {
   TCPU& cpu = RequireCpu();
-  const std::optional<uint32_t> asked = RequireHost().AskNumber("输入数据", 0);
+  const std::optional<uint32_t> asked = RequireHost().AskNumber(BinLoadAddressCaption, 0);
   if (!asked) return {TLoadOutcome::Cancelled, FileName, {}, {}};
   // A load address keeps its low 16 bits, as every address typed in.
   const uint32_t start = *asked & 0xFFFF;

@@ -87,6 +87,8 @@ TDlgEmluatorMode::TDlgEmluatorMode(QWidget* parent) : QDialog(parent) {
   LBEmlutorCPU->setFixedHeight(LBEmlutorCPU->sizeHintForRow(0) * 6 + 2 * LBEmlutorCPU->frameWidth() + 4);
 
   connect(LBEmlutorCPU, &QListWidget::currentRowChanged, this, [this] { ApplyCpuRule(); });
+  // A click on the CPU already selected applies the rule again too.
+  connect(LBEmlutorCPU, &QListWidget::itemClicked, this, [this] { ApplyCpuRule(); });
   connect(CBP36, &QCheckBox::clicked, this, [this] { ApplyCheckBoxRule(); });
   connect(CBP37, &QCheckBox::clicked, this, [this] { ApplyCheckBoxRule(); });
   connect(BtnOK, &QPushButton::clicked, this, &QDialog::accept);

@@ -22,11 +22,22 @@ QString TQtHost::BoxTitle() const {
 
 void TQtHost::ProcessMessages() { QCoreApplication::processEvents(); }
 
+QMessageBox::StandardButton TQtHost::Box(QMessageBox::Icon icon, const QString& text,
+                                         QMessageBox::StandardButtons buttons) const {
+  // Plain text: a file name such as "<b>x.asm" is shown as it is, never as
+  // markup.
+  QMessageBox box(icon, BoxTitle(), text, buttons, Parent);
+  box.setTextFormat(Qt::PlainText);
+  if (buttons & QMessageBox::Yes) box.setDefaultButton(QMessageBox::Yes);
+  box.setAccessibleName(BoxTitle());
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 void TQtHost::ShowMessage(const std::string& text) {
   const QString msg = QString::fromStdString(text);
   Texts << msg;
   if (Scripted) return;
-  QMessageBox::information(Parent, BoxTitle(), msg, QMessageBox::Ok);
+  Box(QMessageBox::Information, msg, QMessageBox::Ok);
 }
 
 std::optional<TAnswer> TQtHost::NextAnswer() {
@@ -41,8 +52,7 @@ bool TQtHost::AskYesNo(const std::string& text) {
   Texts << msg;
   if (const std::optional<TAnswer> a = NextAnswer()) return *a == TAnswer::Yes;
   if (Scripted) return false;
-  return QMessageBox::question(Parent, BoxTitle(), msg, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-         QMessageBox::Yes;
+  return Box(QMessageBox::Question, msg, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 TAnswer TQtHost::AskYesNoCancel(const std::string& text) {
@@ -51,8 +61,7 @@ TAnswer TQtHost::AskYesNoCancel(const std::string& text) {
   if (const std::optional<TAnswer> a = NextAnswer()) return *a;
   if (Scripted) return TAnswer::Cancel;
   // Escape and the close box mean Cancel.
-  const auto b = QMessageBox::question(Parent, BoxTitle(), msg,
-                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+  const auto b = Box(QMessageBox::Question, msg, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
   if (b == QMessageBox::Yes) return TAnswer::Yes;
   if (b == QMessageBox::No) return TAnswer::No;
   return TAnswer::Cancel;

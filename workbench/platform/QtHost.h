@@ -11,6 +11,7 @@
 //
 // Tests switch the host to scripted mode: nothing modal is shown, every text
 // is recorded in Transcript() and questions take their answers from queues.
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,8 @@ class TQtHost : public IHost {
 
  private:
   QString BoxTitle() const;
+  QMessageBox::StandardButton Box(QMessageBox::Icon icon, const QString& text,
+                                  QMessageBox::StandardButtons buttons) const;
   // Takes the next queued yes/no(/cancel) answer, if any.
   std::optional<TAnswer> NextAnswer();
 

@@ -88,7 +88,9 @@ void TQtSerialDevice::Close() {
   if (SerialPort.isOpen()) SerialPort.close();
 }
 
-bool TQtSerialDevice::IsOpen() const { return SerialPort.isOpen() && !Lost; }
+// A port whose line was found gone stays open until the loss is reported
+// (by the next read, or from the event loop), so the link hears of it.
+bool TQtSerialDevice::IsOpen() const { return SerialPort.isOpen(); }
 
 void TQtSerialDevice::Purge() {
   if (!SerialPort.isOpen()) return;

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop list "kpx51n.ini": the editor files open at the last close
 // (section "CurrentFile", keys CF0.., CFCount) and the recent-file list
-// (section "HistoryFile", keys HF0.., HFCount). Read and written with
-// QSettings in INI format; keys beyond the current counts are left alone.
+// (section "HistoryFile", keys HF0.., HFCount). A Windows private-profile
+// file: GBK text, no escapes (paths keep their back slashes); keys beyond
+// the current counts and everything else in the file are left alone. Names
+// GBK cannot hold are not written.
 //
 // The main window's path: DesktopIniPath(StartDir) (platform/AppPaths.h).
 //   Close:       SaveDesktopFiles(ini, <FileName of every editor in frame order>, RecentFiles);

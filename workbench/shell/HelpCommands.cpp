@@ -1,5 +1,6 @@
 #include "shell/HelpCommands.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -39,8 +40,21 @@ bool OpenHelpFile(const QString& startDir, IHost& host) {
   return false;
 }
 
-bool OpenUserGuide(const QString& startDir) {
-  return OpenLocalFile(QDir(startDir).filePath(QString::fromLatin1(UserGuideName)));
+QStringList UserGuidePaths(const QString& startDir) {
+  QStringList paths;
+  for (const QString& dir : {startDir, QCoreApplication::applicationDirPath()}) {
+    const QString path = QDir::toNativeSeparators(QDir(dir).filePath(QString::fromLatin1(UserGuideName)));
+    if (!paths.contains(path)) paths << path;
+  }
+  return paths;
+}
+
+bool OpenUserGuide(const QString& startDir, IHost& host) {
+  const QStringList paths = UserGuidePaths(startDir);
+  for (const QString& path : paths)
+    if (OpenLocalFile(path)) return true;
+  host.ShowMessage((QStringLiteral("不能打开文件：") + paths.first()).toStdString());
+  return false;
 }
 
 }  // namespace wb51

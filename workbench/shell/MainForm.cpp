@@ -93,7 +93,7 @@ TMainForm::TMainForm(const TOptions& options) {
   CpuImage = std::make_unique<TCPU>();
   Previous = std::make_unique<TCPU>();
   Options = std::make_unique<TOption>(SettingsPath.toStdString(), CpuImage.get(), Previous.get());
-  Options->Load();
+  const bool haveSettings = Options->Load() == 0;
   CurrentProject = std::make_unique<TProject>();
   CurrentProject->AddRecentFile = [this](const std::string& path) { AddRecentFile(QString::fromStdString(path)); };
   ISerialDevice* device = options.Device;
@@ -116,6 +116,13 @@ TMainForm::TMainForm(const TOptions& options) {
         child->RepaintView();
   };
   Link->AutoStep.Changed = [this](bool) { RunningChanged(CpuImage->Running); };
+  // A lost line closed the port: the frame shows it at once; asked to
+  // connect again, it reconnects once the command in progress has returned.
+  Link->LinkDropped = [this](bool again) {
+    RunningChanged(false);
+    UpdateActions();
+    if (again) QTimer::singleShot(0, this, [this] { OptionReConnect(); });
+  };
   // The debug window drops its references into the program before a load
   // empties the tree.
   Program->BeforeClear = [this] {
@@ -128,13 +135,21 @@ TMainForm::TMainForm(const TOptions& options) {
 
   // The main window's bounds from the settings. A position no screen shows
   // any more (a monitor that was removed) is left to the window system.
-  const TWindowPlacement& place = Options->MainWindow;
-  const QRect corner(place.Left, place.Top, 64, 32);
+  // Without a settings file the window takes 80 % of the screen, centred.
+  const QRect saved = SafeBounds(Options->MainWindow);
   const QList<QScreen*> screens = QGuiApplication::screens();
-  if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(),
-                                       [&](QScreen* screen) { return screen->availableGeometry().intersects(corner); }))
-    move(place.Left, place.Top);
-  resize(std::max(place.Width, 200), std::max(place.Height, 150));
+  if (!haveSettings && !screens.isEmpty()) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(screen.width() * 4 / 5, screen.height() * 4 / 5);
+    setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+  } else {
+    const QRect corner(saved.topLeft(), QSize(64, 32));
+    if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+          return screen->availableGeometry().intersects(corner);
+        }))
+      move(saved.topLeft());
+    resize(std::max(saved.width(), 200), std::max(saved.height(), 150));
+  }
 
   // Offline reset of the image.
   Link->ResetTarget();
@@ -183,7 +198,9 @@ void TMainForm::CreateDialogs() {
   InputNumDialog->SetHost(UserHost);
   CreateViewDialogs();
   if (OwnHost) {
-    OwnHost->SetNumberInput([this](const std::string&, uint32_t initial) -> std::optional<uint32_t> {
+    OwnHost->SetNumberInput([this](const std::string& caption, uint32_t initial) -> std::optional<uint32_t> {
+      // The caption says what is asked for (the PC, a load address...).
+      InputNumDialog->setWindowTitle(caption.empty() ? QStringLiteral("输入数据") : QString::fromStdString(caption));
       InputNumDialog->SetValue(static_cast<int32_t>(initial));
       if (!InputNumDialog->Execute(NumberInputShowsLabels)) return std::nullopt;
       return static_cast<uint32_t>(InputNumDialog->Value());
@@ -368,7 +385,15 @@ TMdiChild* TMainForm::ShowView(TViewKind kind) {
   slot = child;
   TChildFrame* frame = AddChild(child);
   if (const std::optional<TViewKind> record = child->BoundsRecord()) {
-    const QRect bounds = SavedViewBounds(*record);
+    QRect bounds = SavedViewBounds(*record);
+    // Inside the visible area: a window from a larger screen or a larger
+    // frame is moved in (and made smaller when it cannot fit).
+    const QRect area = Area->viewport()->rect();
+    if (bounds.isValid() && area.width() > 100 && area.height() > 100) {
+      bounds.setSize(bounds.size().boundedTo(area.size()));
+      bounds.moveLeft(std::clamp(bounds.left(), 0, area.width() - bounds.width()));
+      bounds.moveTop(std::clamp(bounds.top(), 0, area.height() - bounds.height()));
+    }
     if (bounds.isValid()) frame->setGeometry(bounds);
   }
   frame->setWindowState(Qt::WindowNoState);
@@ -389,10 +414,18 @@ TMdiChild* TMainForm::View(TViewKind kind) const { return Slots[ViewIndex(kind)]
 
 TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(TViewKind::Debug)); }
 
+QRect TMainForm::SafeBounds(const TWindowPlacement& place) {
+  // A damaged settings file may hold any number; clamped first, no
+  // arithmetic on the bounds can overflow.
+  constexpr int Far = 100000;
+  return QRect(std::clamp(place.Left, -Far, Far), std::clamp(place.Top, -Far, Far), std::clamp(place.Width, 0, Far),
+               std::clamp(place.Height, 0, Far));
+}
+
 QRect TMainForm::SavedViewBounds(TViewKind kind) const {
-  const TWindowPlacement& place = (*Options).*ViewKindInfo(kind).Bounds;
-  if (place.Width <= 0 || place.Height <= 0) return {};
-  return QRect(place.Left, place.Top, place.Width, place.Height);
+  const QRect bounds = SafeBounds((*Options).*ViewKindInfo(kind).Bounds);
+  if (bounds.width() <= 0 || bounds.height() <= 0) return {};
+  return bounds;
 }
 
 void TMainForm::StoreViewBounds(TViewKind kind, const QRect& bounds) {
@@ -543,6 +576,13 @@ void TMainForm::UpdateActions() {
   const bool open = Link->IsOpen();
   Action(QStringLiteral("AOptionReConnect"))->setEnabled(!open);
   if (GaugeAction) GaugeAction->setVisible(open);
+  const QString link = open ? QString::fromStdString(TPort::PortName(Options->Emulator.PortChoice)) +
+                                  QStringLiteral(" 已连接")
+                            : QStringLiteral("脱机仿真");
+  if (LinkPanel && LinkPanel->text() != link) {
+    LinkPanel->setText(link);
+    LinkPanel->setAccessibleName(link);
+  }
 
   // Execution control.
   Action(QStringLiteral("ADebugStop"))->setEnabled(CpuImage->Running || Link->AutoStep.Active);

@@ -53,6 +53,7 @@ class TDlgOutList;
 class TDlgRegistorMange;
 class TOmf;
 class TOption;
+struct TWindowPlacement;
 class TPort;
 class TProject;
 class TQtHost;
@@ -144,6 +145,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void SetStatusText(int panel, const QString& text);
   QString StatusText(int panel) const;
   QLabel* StatusPanel(int panel) const;
+  QLabel* LinkStatusPanel() const { return LinkPanel; }
 
   // Runs every Update handler: enabling, check marks, the Stop action and
   // the gauge. Called whenever the event loop is about to wait.
@@ -177,6 +179,9 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void StoreViewBounds(TViewKind kind, const QRect& bounds) override;
   QIcon ChildIcon() const override { return windowIcon(); }
   QRect SavedViewBounds(TViewKind kind) const;
+  // Bounds from the settings as a rectangle, each number clamped to a sane
+  // range first.
+  static QRect SafeBounds(const TWindowPlacement& place);
 
   // ---- Recent files ----
   void AddRecentFile(const QString& path);
@@ -225,7 +230,9 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TDlgOutList* DlgOutList() const { return OutListDialog; }
   TDlgRegistorMange* DlgRegistorMange() const { return RegisterManagerDialog; }
   // The program-loading sequence with its effects on the windows.
-  void LoadProgram(const QString& fileName);
+  // Where a program to load comes from: the load command, or a build.
+  enum class TLoadOrigin { File, Build };
+  void LoadProgram(const QString& fileName, TLoadOrigin origin = TLoadOrigin::File);
   // Asks for the module to load; replaced by tests. Returns an empty text
   // when the user cancels.
   std::function<QString()> ChooseModuleFile;
@@ -266,7 +273,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void RebuildWindowMenu();
   void TileWindows(bool horizontal);
   // Activates the next (step 1) or previous (step -1) child window in
-  // creation order, wrapping around.
+  // stacking order.
   void ActivateNeighbour(int step);
   void MergeChildMenus();
   void ApplyMenuBar(const QList<TMenuGroup>& menus);
@@ -350,6 +357,11 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   QProgressBar* Gauge = nullptr;
   QAction* GaugeAction = nullptr;
   std::array<QLabel*, 4> Panels{};
+  QLabel* LinkPanel = nullptr;  // "COM1 已连接" or "脱机仿真"
+  struct {
+    QString Folder;  // where the last program was loaded from
+    QString Filter;  // and the filter then chosen
+  } LoadDialogState;
   QMdiArea* Area = nullptr;
   TRecentFilesMenu* RecentMenu = nullptr;
   QPointer<TWinTerminal> Terminal;
@@ -367,6 +379,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TDlgOutList* OutListDialog = nullptr;
   TDlgRegistorMange* RegisterManagerDialog = nullptr;
   bool NumberInputShowsLabels = false;
+
 };
 
 }  // namespace wb51

@@ -89,8 +89,8 @@ const TActionRow Actions[] = {
     {"AWindowNext", "后一窗口", "", "F6"},
     {"AWindowCloseAll", "关闭所有窗口(&A)", "关闭所有窗口", ""},
     {"AHelpFile", "实验指导", "", ""},
-    {"AHelpAboutCompile", "帮助文档          .......", "", ""},
-    {"AHelpAbout", "使用指南      .", "", ""},
+    {"AHelpAboutCompile", "帮助文档", "", ""},
+    {"AHelpAbout", "使用指南", "", ""},
 };
 
 // Entries hidden from the menus (the actions stay in the list).
@@ -175,17 +175,24 @@ void TMainForm::ConnectHandlers() {
   on("ACompileLoadModule", [this] { CompileLoadModule(); });
   on("AHelpFile", [this] { OpenHelpFile(StartDirectory, *UserHost); });
   on("AHelpAboutCompile", [this] { OpenHelpFile(StartDirectory, *UserHost); });
-  on("AHelpAbout", [this] { OpenUserGuide(StartDirectory); });
+  on("AHelpAbout", [this] { OpenUserGuide(StartDirectory, *UserHost); });
 }
 
 void TMainForm::ActivateNeighbour(int step) {
-  const QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::CreationOrder);
+  // By stacking order, as the Windows MDI frame does: "next" brings up the
+  // window behind the front one and sends the front one to the back, so
+  // repeating it visits every window, most recently active first;
+  // "previous" brings up the window at the back.
+  const QList<QMdiSubWindow*> frames = Area->subWindowList(QMdiArea::StackingOrder);  // back to front
   if (frames.isEmpty()) return;
-  const qsizetype n = frames.size();
-  const qsizetype at = frames.indexOf(Area->currentSubWindow());
-  QMdiSubWindow* next = frames[at < 0 ? 0 : ((at + step) % n + n) % n];
-  if (next->isMinimized()) next->showNormal();
-  Area->setActiveSubWindow(next);
+  QMdiSubWindow* front = frames.back();
+  if (step < 0) {
+    ActivateFrame(frames.front());
+    return;
+  }
+  if (frames.size() < 2) return;
+  ActivateFrame(frames[frames.size() - 2]);
+  front->lower();
 }
 
 void TMainForm::TileWindows(bool horizontal) {
@@ -346,6 +353,12 @@ void TMainForm::CreateStatusBar() {
     Panels[static_cast<size_t>(i)] = label;
   }
   Panels[2]->setText(QStringLiteral("等待状态"));
+  // The emulator link: its port and state, or the offline simulator.
+  LinkPanel = new QLabel(bar);
+  LinkPanel->setObjectName(QStringLiteral("StatusLink"));
+  LinkPanel->setFrameShape(QFrame::Panel);
+  LinkPanel->setFrameShadow(QFrame::Sunken);
+  bar->insertPermanentWidget(0, LinkPanel);
 }
 
 }  // namespace wb51

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QStringList>
 #include <QTimer>
@@ -90,7 +91,7 @@ TWinDebug* TMainForm::CreateDebugWindow() {
                     "ADebugSetPC"}),
   };
   auto* debug = new TWinDebug(*this, context);
-  connect(debug, &TWinDebug::ViewModeChanged, this, [this] { ShowPCInDebug(); });
+  connect(debug, &TWinDebug::ViewModeChanged, this, &TMainForm::UpdateActions);
   connect(debug, &TWinDebug::StopRequested, this, [this] { CpuImage->SetRunning(false); });
   connect(debug, &TWinDebug::SetPCRequested, this, [this](uint16_t pc) { SetPC(pc); });
   connect(debug, &TWinDebug::ContextMenuAboutToShow, this, &TMainForm::UpdateActions);
@@ -217,8 +218,9 @@ void TMainForm::DebugReset() {
 
 void TMainForm::DebugResetRun() {
   TExecutionScope scope(*this);
-  Link->ResetTarget();
+  // The change marks compare with the state before the whole command.
   CpuImage->SnapshotState(*Previous);
+  Link->ResetTarget();
   Link->RunTarget();
   RefreshSequence();
 }
@@ -260,7 +262,9 @@ void TMainForm::OptionEmluatorMode() {
 
 void TMainForm::OptionSelectCommPort() {
   const uint8_t before = Options->Emulator.PortChoice;
-  if (SelectPortDialog->Execute(Options->Emulator) && Options->Emulator.PortChoice != before) Link->OpenPort();
+  if (!SelectPortDialog->Execute(Options->Emulator) || Options->Emulator.PortChoice == before) return;
+  // Another port is another emulator: connect as at start-up.
+  OptionReConnect();
 }
 
 void TMainForm::OptionReConnect() {
@@ -271,6 +275,15 @@ void TMainForm::OptionReConnect() {
 void TMainForm::ConnectEmulator() {
   Link->OpenPort();
   Link->ResetTarget();
+  // The emulator starts empty: the loaded program's code goes down again,
+  // so the views and the emulator agree.
+  if (Link->IsOpen() && !Link->NeedsInit && Program->CodeBegin <= Program->CodeEnd) {
+    const uint32_t length = uint32_t{Program->CodeEnd} - Program->CodeBegin + 1;
+    const uint32_t first = std::min<uint32_t>(length, 0x8000);  // 64 KB do not fit one 16-bit length
+    Link->WriteCodeRange(Program->CodeBegin, static_cast<uint16_t>(first));
+    if (length > first)
+      Link->WriteCodeRange(static_cast<uint16_t>(Program->CodeBegin + first), static_cast<uint16_t>(length - first));
+  }
   // A new connection takes the emulator's own context (registers, internal
   // RAM 00H..2FH, PC) into the image, so the first refresh shows the target
   // as it is. The stop record is only read after a start otherwise; here it
@@ -289,14 +302,21 @@ void TMainForm::CompileLoadModule() {
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("DlgOpenModule"));
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("*.OMF"), QStringLiteral("*.HEX"), QStringLiteral("*.BIN"),
+    // SDCC writes Intel HEX as .ihx.
+    dialog.setNameFilters({QStringLiteral("*.OMF"), QStringLiteral("*.HEX *.IHX"), QStringLiteral("*.BIN"),
                            QStringLiteral("*.OBJ *.O"), QStringLiteral("*.*")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
+    // The dialog comes back where the last load was chosen, with its filter.
+    if (!LoadDialogState.Folder.isEmpty()) dialog.setDirectory(LoadDialogState.Folder);
+    if (!LoadDialogState.Filter.isEmpty()) dialog.selectNameFilter(LoadDialogState.Filter);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      path = dialog.selectedFiles().first();
+      LoadDialogState = {QFileInfo(path).absolutePath(), dialog.selectedNameFilter()};
+    }
   }
   if (!path.isEmpty()) LoadProgram(path);
 }
 
-void TMainForm::LoadProgram(const QString& fileName) {
+void TMainForm::LoadProgram(const QString& fileName, TLoadOrigin origin) {
   // The debug window is rebuilt on the new program.
   if (TWinDebug* debug = DebugWindow()) delete debug->Frame();
   // No breakpoint survives a load; the target starts from reset.
@@ -306,7 +326,10 @@ void TMainForm::LoadProgram(const QString& fileName) {
   // success, and a cancelled binary load says nothing.
   const TLoadResult result = Program->LoadFile(QDir::toNativeSeparators(fileName).toStdString());
   if (!result.Message.empty()) UserHost->ShowMessage(result.Message);
-  if (result.Outcome == TLoadOutcome::Loaded) UserHost->ShowMessage(Link->IsOpen() ? "装 载 完 毕" : "编译、连接成功");
+  // A plain load says it loaded; a load after a build says, offline, that
+  // the build went through.
+  if (result.Outcome == TLoadOutcome::Loaded)
+    UserHost->ShowMessage(origin == TLoadOrigin::Build && !Link->IsOpen() ? "编译、连接成功" : "装 载 完 毕");
   if (Link->IsOpen()) RefreshAfterStop();
   for (TMdiChild* child : ChildWindows()) child->update();
   // A new debug window on the first module that has source text.

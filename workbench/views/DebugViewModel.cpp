@@ -65,8 +65,19 @@ void TDebugViewModel::EnsureModule() {
 }
 
 void TDebugViewModel::SelectMode(TViewMode mode) {
+  const TViewMode before = Mode;
   SetViewMode(mode);
   if (Mode != TViewMode::Disasm && !HasSource()) EnsureModule();
+  // From source to disassembly, the disassembly starts at the code of the
+  // first line on screen that has code, so the view stays where it was.
+  if (Mode == TViewMode::Disasm && before != TViewMode::Disasm && HasSource()) {
+    for (int i = TopLineIndex; i < LineCount(); ++i) {
+      if (LineAddress(i) >= 0) {
+        Top = LineAddress(i);
+        break;
+      }
+    }
+  }
   RepaintText();
 }
 

@@ -80,9 +80,11 @@ class TDebugViewModel {
   TViewMode ViewMode() const { return Mode; }
   // Stores the mode as it is (the reset command restores a remembered mode).
   void SetViewMode(TViewMode mode);
-  // The mode commands: source or mixed without a current module take the
-  // first module with source text; then the text repaints (and falls back
-  // to disassembly when there is still nothing to show).
+  // The mode commands change only the mode: source or mixed without a
+  // current module take the first module with source text; disassembly
+  // starts at the code of the top source line. The view does not follow the
+  // PC. Then the text repaints (and falls back to disassembly when there is
+  // still nothing to show).
   void SelectMode(TViewMode mode);
   const TDefModuleInfo* CurrentModule() const { return Module; }
   // The module browser: show a module from its first line.

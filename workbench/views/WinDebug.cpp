@@ -60,7 +60,10 @@ class TDebugGutter : public QWidget {
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) Owner.GutterClicked(event->position().toPoint());
+    // The pop-up menu belongs to both painted areas.
+    if (event->button() == Qt::RightButton) Owner.ShowPopup(event->globalPosition().toPoint());
   }
+  void wheelEvent(QWheelEvent* event) override { Owner.Wheel(event); }
 
  private:
   TWinDebug& Owner;
@@ -86,12 +89,7 @@ class TDebugText : public QWidget {
     Owner.TextClicked(event->position().toPoint(), event->button(), event->globalPosition().toPoint());
   }
   void keyPressEvent(QKeyEvent* event) override { Owner.KeyPressed(event); }
-  void wheelEvent(QWheelEvent* event) override {
-    const int steps = event->angleDelta().y() / 120;
-    for (int i = 0; i < std::abs(steps) * WheelLines; ++i)
-      Owner.Model->VScroll(steps > 0 ? TScrollCode::LineUp : TScrollCode::LineDown, 0);
-    event->accept();
-  }
+  void wheelEvent(QWheelEvent* event) override { Owner.Wheel(event); }
   void focusInEvent(QFocusEvent*) override { update(); }
   void focusOutEvent(QFocusEvent*) override { update(); }
   // Arrow keys, Home and End belong to the view, not to focus navigation.
@@ -203,6 +201,7 @@ TWinDebug::TWinDebug(IChildHost& host, const TDebugWindowContext& context)
   grid->addWidget(HScroll, 1, 0, 1, 3);
   setFocusProxy(Text);
   Gutter->installEventFilter(this);
+  VScroll->installEventFilter(this);
 
   connect(VScroll, &QScrollBar::actionTriggered, this, [this](int action) { VerticalAction(action); });
   connect(VScroll, &QScrollBar::sliderReleased, this, [this] {
@@ -248,7 +247,10 @@ void TWinDebug::CreateActions() {
     modes[index]->setCheckable(true);
     ModeGroup->addAction(modes[index]);
     connect(modes[index], &QAction::triggered, this, [this, mode] {
+      // Only the mode changes: the module shown stays, the view does not
+      // jump to the PC.
       Model->SelectMode(mode);
+      UpdateCommands();
       emit ViewModeChanged();
     });
   }
@@ -421,6 +423,13 @@ void TWinDebug::showEvent(QShowEvent* event) {
 }
 
 bool TWinDebug::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over the scroll bar scrolls by lines as over the text; the
+  // bar's own wheel handling would move its thumb as if dragged, with no
+  // release to end the drag.
+  if (watched == VScroll && event->type() == QEvent::Wheel) {
+    Wheel(static_cast<QWheelEvent*>(event));
+    return true;
+  }
   if (watched == Gutter && event->type() == QEvent::Resize) {
     UpdateRowCount();
     Model->RepaintText();
@@ -436,6 +445,8 @@ void TWinDebug::PaintText(QPainter& painter) {
   Painting = true;
   Model->BuildRows();
   Painting = false;
+  // After a resize the caret may lie below the last row: keep it on a row.
+  Model->ClampCaret(Text->width(), Text->height());
   const QFontMetrics fm(font());
   const int lineHeight = Model->LineHeight();
   const QColor windowText = palette().color(QPalette::WindowText);
@@ -484,10 +495,7 @@ void TWinDebug::TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos
   Model->SetCaret(pos.y() / Model->LineHeight(), pos.x() / Model->CharWidth());
   Model->ClampCaret(Text->width(), Text->height());
   Text->update();
-  if (button == Qt::RightButton) {
-    emit ContextMenuAboutToShow();
-    Popup->popup(globalPos);
-  }
+  if (button == Qt::RightButton) ShowPopup(globalPos);
 }
 
 void TWinDebug::KeyPressed(QKeyEvent* event) {
@@ -517,6 +525,20 @@ void TWinDebug::KeyPressed(QKeyEvent* event) {
   Model->ClampCaret(Text->width(), Text->height());
   Text->update();
   Gutter->update();
+  SyncScrollBars();
+  event->accept();
+}
+
+void TWinDebug::ShowPopup(QPoint globalPos) {
+  emit ContextMenuAboutToShow();
+  Popup->popup(globalPos);
+}
+
+void TWinDebug::Wheel(QWheelEvent* event) {
+  const int steps = event->angleDelta().y() / 120;
+  for (int i = 0; i < std::abs(steps) * WheelLines; ++i)
+    Model->VScroll(steps > 0 ? TScrollCode::LineUp : TScrollCode::LineDown, 0);
+  Model->ClampCaret(Text->width(), Text->height());
   SyncScrollBars();
   event->accept();
 }

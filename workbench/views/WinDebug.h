@@ -24,6 +24,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QScrollBar;
+class QWheelEvent;
 
 namespace wb51 {
 
@@ -130,6 +131,8 @@ class TWinDebug : public TMdiChild {
   void GutterClicked(QPoint pos);
   void TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos);
   void KeyPressed(QKeyEvent* event);
+  void Wheel(QWheelEvent* event);
+  void ShowPopup(QPoint globalPos);
   void VerticalAction(int action);
   void MeasureFont();
   void UpdateRowCount();

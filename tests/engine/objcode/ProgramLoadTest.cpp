@@ -167,7 +167,7 @@ TEST_F(ProgramLoadTest, BinLoadsAtTheAskedAddress) {
   host_.Number = 0x0200;
   ASSERT_EQ(omf_.LoadFile(WriteFile("p.bin", std::string("\x01\x02\x03", 3))).Outcome, TLoadOutcome::Loaded);
   ASSERT_EQ(host_.NumberQuestions.size(), 1u);
-  EXPECT_EQ(host_.NumberQuestions[0], (std::pair<std::string, uint32_t>{"输入数据", 0}));
+  EXPECT_EQ(host_.NumberQuestions[0], (std::pair<std::string, uint32_t>{"输入装载地址", 0}));
   EXPECT_EQ(cpu_.Code[0x0200], 1);
   EXPECT_EQ(cpu_.Code[0x0202], 3);
   EXPECT_TRUE(CodeUntouchedOutside(0x0200, 0x0202));

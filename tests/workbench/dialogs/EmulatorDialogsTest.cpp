@@ -34,6 +34,7 @@ class EmulatorDialogsTest : public QObject {
   void choosing1051ForcesUserRamAndClearsBoxes();
   void c320BoxesControlRamGroup();
   void boxRuleIgnoresCpuType();
+  void clickingTheSelectedCpuAppliesItsRule();
   void okStoresAndCancelKeeps();
   void confirmingWithoutChangeStillConfirms();
   void outOfRangeSettingsFallBack();
@@ -168,6 +169,26 @@ void EmulatorDialogsTest::boxRuleIgnoresCpuType() {
   QVERIFY(!dlg.RGEmlutorRAM->isEnabled());
   QTest::mouseClick(dlg.CBP36, Qt::LeftButton);
   QVERIFY(dlg.RGEmlutorRAM->isEnabled());
+}
+
+// The CPU rule runs on a click in the list, also on the CPU already
+// selected: after the boxes freed the RAM group, clicking 8751 again forces
+// the user's RAM once more.
+void EmulatorDialogsTest::clickingTheSelectedCpuAppliesItsRule() {
+  TEmulatorSettings s;
+  s.CpuType = 3;
+  TDlgEmluatorMode dlg;
+  dlg.LoadFrom(s);
+  dlg.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+  QTest::mouseClick(dlg.CBP36, Qt::LeftButton);
+  QTest::mouseClick(dlg.CBP36, Qt::LeftButton);
+  QVERIFY(dlg.RGEmlutorRAM->isEnabled());
+  dlg.RGEmlutorRAM->SetItemIndex(1);
+  ClickCpu(dlg, 3);
+  QCOMPARE(dlg.LBEmlutorCPU->currentRow(), 3);
+  QCOMPARE(dlg.RGEmlutorRAM->ItemIndex(), 0);
+  QVERIFY(!dlg.RGEmlutorRAM->isEnabled());
 }
 
 void EmulatorDialogsTest::okStoresAndCancelKeeps() {

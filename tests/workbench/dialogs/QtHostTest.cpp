@@ -21,6 +21,7 @@ namespace {
 struct TBoxAnswer {
   QMessageBox::StandardButtons Buttons;
   QString Text;
+  Qt::TextFormat Format = Qt::AutoText;
   bool Seen = false;
 };
 
@@ -32,6 +33,7 @@ void AnswerNextBox(TBoxAnswer& seen, QMessageBox::StandardButton button) {
     if (!box) return;
     seen.Buttons = box->standardButtons();
     seen.Text = box->text();
+    seen.Format = box->textFormat();
     seen.Seen = true;
     timer->stop();
     timer->deleteLater();
@@ -102,10 +104,12 @@ void QtHostTest::realBoxesHaveTheirButtons() {
   TBoxAnswer seen;
 
   AnswerNextBox(seen, QMessageBox::Ok);
-  host.ShowMessage("信息");
+  host.ShowMessage("不能打开文件：<b>x</b>.asm");
   QVERIFY(seen.Seen);
   QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-  QCOMPARE(seen.Text, QStringLiteral("信息"));
+  // File names are shown as they are, never read as markup.
+  QCOMPARE(seen.Text, QStringLiteral("不能打开文件：<b>x</b>.asm"));
+  QCOMPARE(seen.Format, Qt::PlainText);
 
   seen = {};
   AnswerNextBox(seen, QMessageBox::No);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/GbkText.h"
 #include "mdi/ExperimentMenus.h"
 #include "mdi/ExperimentTables.h"
 #include "platform/QtHost.h"
@@ -56,11 +57,13 @@ class ShellServicesTest : public QObject {
   void desktopRoundTrip();
   void restartExample();
   void staleKeysStayAndAreIgnored();
+  void windowsWrittenIniReadsAsWritten();
   void damagedIniIsHarmless();
   void experimentTables();
   void experimentMenus();
   void helpFileMissingShowsMessage();
   void helpFileOpenedThroughDesktop();
+  void userGuideSaysWhereItLooked();
 };
 
 void ShellServicesTest::sixFilesKeepLastFive() {
@@ -167,13 +170,18 @@ void ShellServicesTest::desktopRoundTrip() {
   saved.Add(a.toStdString());
   QVERIFY(SaveDesktopFiles(ini, {a, untitled, b}, saved));
 
-  QSettings raw(ini, QSettings::IniFormat);
-  QCOMPARE(raw.value("CurrentFile/CFCount").toString(), QStringLiteral("3"));
-  QCOMPARE(raw.value("CurrentFile/CF0").toString(), a);
-  QCOMPARE(raw.value("CurrentFile/CF1").toString(), untitled);
-  QCOMPARE(raw.value("CurrentFile/CF2").toString(), b);
-  QCOMPARE(raw.value("HistoryFile/HFCount").toString(), QStringLiteral("3"));
-  QCOMPARE(raw.value("HistoryFile/HF1").toString(), dir.filePath("gone.prj"));
+  // The file as the Windows program writes it: GBK text, paths as they are.
+  QFile file(ini);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  QVERIFY(text.startsWith("[CurrentFile]\r\nCF0=" + a.toUtf8() + "\r\n"));
+  QVERIFY(text.contains("\r\nCFCount=3\r\n"));
+  QVERIFY(text.contains("CF2=" + QByteArray::fromStdString(*EncodeFileText(b.toStdString())) + "\r\n"));
+  QVERIFY(!text.contains(b.toUtf8()));  // not UTF-8
+  QVERIFY(text.contains("[HistoryFile]\r\nHF0="));
+  QVERIFY(text.contains("HF1=" + dir.filePath("gone.prj").toUtf8() + "\r\n"));
+  QVERIFY(text.contains("HFCount=3\r\n"));
+  QCOMPARE(ReadDesktopLists(ini).EditorFiles, QStringList({a, untitled, b}));
 
   TRecentFiles loaded;
   QStringList opened;
@@ -209,20 +217,37 @@ void ShellServicesTest::staleKeysStayAndAreIgnored() {
   const QString a = Touch(dir, "a.asm");
   const QString old = Touch(dir, "old.asm");
   {
-    QSettings s(ini, QSettings::IniFormat);
-    s.setValue("CurrentFile/CF5", old);
-    s.setValue("HistoryFile/HF3", old);
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; kept\r\n[CurrentFile]\r\nCF5=" + old.toUtf8() + "\r\n[HistoryFile]\r\nHF3=" + old.toUtf8() +
+            "\r\n[Other]\r\nx=1\r\n");
   }
   TRecentFiles r;
   r.Add(a.toStdString());
   QVERIFY(SaveDesktopFiles(ini, {a}, r));
-  QSettings raw(ini, QSettings::IniFormat);
-  QCOMPARE(raw.value("CurrentFile/CF5").toString(), old);
+  QFile file(ini);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  QVERIFY(text.startsWith("; kept\r\n[CurrentFile]\r\nCF5=" + old.toUtf8() + "\r\nCF0="));
+  QVERIFY(text.contains("[Other]\r\nx=1\r\n"));
   TRecentFiles loaded;
   QStringList opened;
   LoadDesktopFiles(ini, loaded, [&](const QString& p) { opened << p; });
   QCOMPARE(opened, QStringList({a}));
   QCOMPARE(loaded.Items(), Strings({qPrintable(a)}));
+}
+
+// A file the Windows program wrote: back slashes are part of the paths
+// (no escapes), names are GBK, keys and sections in any letter case.
+void ShellServicesTest::windowsWrittenIniReadsAsWritten() {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath("kpx51n.ini");
+  QFile f(ini);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write("[currentfile]\r\ncfcount=2\r\nCF0=C:\\new\\test.asm\r\nCF1=\"C:\\\xCF\xB5\xCD\xB3.asm\"\r\n");
+  f.close();
+  const TDesktopLists lists = ReadDesktopLists(ini);
+  QCOMPARE(lists.EditorFiles, QStringList({QStringLiteral("C:\\new\\test.asm"), QStringLiteral("C:\\系统.asm")}));
 }
 
 void ShellServicesTest::damagedIniIsHarmless() {
@@ -240,6 +265,8 @@ void ShellServicesTest::damagedIniIsHarmless() {
       {"count beyond keys", "[CurrentFile]\nCFCount=3\nCF0=" + a.toUtf8() + "\n", 1},
       {"binary garbage", QByteArray("\x00\xff[[=\n\x01", 6), 0},
       {"empty entry", "[CurrentFile]\nCFCount=1\nCF0=\n[HistoryFile]\nHFCount=1\nHF0=\n", 0},
+      {"a value that reads like an escape or a serialised variant",
+       "[CurrentFile]\nCFCount=2\nCF0=@Variant(\\0\\0)\nCF1=a\\nb\n", 0},
   };
   for (const auto& c : cases) {
     const QString ini = dir.filePath(QString("d%1.ini").arg(c.Name));
@@ -324,8 +351,32 @@ void ShellServicesTest::helpFileMissingShowsMessage() {
   host.ClearTranscript();
   QVERIFY(!OpenHelpFile(dir.path(), host));
   QCOMPARE(host.Transcript().size(), 1);
-  QVERIFY(!OpenUserGuide(dir.path()));  // not reported
-  QCOMPARE(host.Transcript().size(), 1);
+  SetUrlOpener(nullptr);
+}
+
+// The user guide is looked for in the start directory, then beside the
+// program; when it is nowhere, the message names where it was looked for.
+void ShellServicesTest::userGuideSaysWhereItLooked() {
+  QTemporaryDir dir;
+  QList<QUrl> urls;
+  SetUrlOpener([&](const QUrl& u) {
+    urls << u;
+    return true;
+  });
+  TQtHost host;
+  host.SetScripted(true);
+  const QStringList places = UserGuidePaths(dir.path());
+  QCOMPARE(places.first(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("TQ51GUIDE.HTML"))));
+  if (!QFileInfo(places.last()).isFile()) {
+    QVERIFY(!OpenUserGuide(dir.path(), host));
+    QCOMPARE(host.Transcript(), QStringList({QStringLiteral("不能打开文件：") + places.first()}));
+  }
+  const QString guide = Touch(dir, "TQ51GUIDE.HTML");
+  host.ClearTranscript();
+  urls.clear();
+  QVERIFY(OpenUserGuide(dir.path(), host));
+  QVERIFY(host.Transcript().isEmpty());
+  QCOMPARE(urls, QList<QUrl>({QUrl::fromLocalFile(guide)}));
   SetUrlOpener(nullptr);
 }
 

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -300,9 +302,9 @@ TEST_F(LinkPty, LateFirstByteStillArrives) {
 // Processor time this process spends while its event loop runs for ms.
 double CpuSecondsWhileIdle(int ms) {
   const std::clock_t before = std::clock();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
   return double(std::clock() - before) / CLOCKS_PER_SEC;
 }
 

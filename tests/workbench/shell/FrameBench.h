@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +82,41 @@ struct TFrameBench {
     return path;
   }
 };
+
+#ifdef ICE51_EXE
+// The emulator stand-in on a pseudo-terminal, linked as COMn (n = 1..4) in
+// the configuration directory, for as long as the object lives.
+class TIceProcess {
+ public:
+  explicit TIceProcess(int comNumber = 1, const QStringList& extra = {})
+      : Link(SerialPortLinkPath(comNumber - 1)) {
+    Process.start(QStringLiteral(ICE51_EXE), QStringList{QStringLiteral("--link"), Link} + extra);
+    if (Process.waitForStarted(5000) && Process.waitForReadyRead(5000))
+      Device = QString::fromUtf8(Process.readLine()).trimmed();
+  }
+  ~TIceProcess() { Kill(); }
+  bool Started() const { return Device.startsWith(QStringLiteral("/dev/")); }
+  // Everything it logged so far.
+  QString Log() {
+    Process.waitForReadyRead(50);
+    Logged += QString::fromUtf8(Process.readAll());
+    return Logged;
+  }
+  // Ends it the hard way, as a crash or a pulled cable would.
+  void Kill() {
+    if (Process.state() == QProcess::NotRunning) return;
+    Process.kill();
+    Process.waitForFinished(5000);
+  }
+
+  QString Link;
+  QString Device;
+
+ private:
+  QProcess Process;
+  QString Logged;
+};
+#endif
 
 // Runs a frame test class offscreen with the per-user configuration
 // directory (settings, COM1 link) in a temporary directory for the whole run.

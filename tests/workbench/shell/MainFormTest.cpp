@@ -158,8 +158,8 @@ void MainFormTest::actionTable() {
       {"AWindowNext", "后一窗口", "", "F6"},
       {"AWindowCloseAll", "关闭所有窗口(&A)", "关闭所有窗口", ""},
       {"AHelpFile", "实验指导", "", ""},
-      {"AHelpAboutCompile", "帮助文档          .......", "", ""},
-      {"AHelpAbout", "使用指南      .", "", ""},
+      {"AHelpAboutCompile", "帮助文档", "", ""},
+      {"AHelpAbout", "使用指南", "", ""},
       // The whole-machine simulation's switch and windows.
       {"AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", ""},
       {"AViewTerminal", "串口终端", "串口终端窗口", ""},
@@ -434,12 +434,19 @@ void MainFormTest::windowNavigationAndTiling() {
   TMdiChild* message = b.Form->ShowView(TViewKind::CLMsg);
   QCOMPARE(b.Form->ActiveChild(), message);
   b.Form->UpdateActions();
-  b.A("AWindowNext")->trigger();
-  QCOMPARE(b.Form->ActiveChild(), stack);
-  b.A("AWindowPrevious")->trigger();
-  QCOMPARE(b.Form->ActiveChild(), message);
-  b.A("AWindowPrevious")->trigger();
-  QCOMPARE(b.Form->ActiveChild(), variable);
+  // Next and previous follow the stacking order, most recently active
+  // first: after bringing the stack window to the front, "next" goes back
+  // to the message window, then on through every window.
+  b.Form->ShowView(TViewKind::Stack);
+  const struct {
+    const char* Action;
+    TMdiChild* Active;
+  } steps[] = {{"AWindowNext", message},      {"AWindowNext", variable},     {"AWindowNext", stack},
+               {"AWindowPrevious", variable}, {"AWindowPrevious", message}, {"AWindowPrevious", stack}};
+  for (const auto& step : steps) {
+    b.A(step.Action)->trigger();
+    QCOMPARE(b.Form->ActiveChild(), step.Active);
+  }
 
   const QRect area = b.Form->MdiArea()->viewport()->rect();
   b.A("AWindowTitleH")->trigger();  // strips one above the other, full width
@@ -619,8 +626,13 @@ void MainFormTest::defaultSettingsOpenRegisterAndDebug() {
   QVERIFY(b.Form->View(TViewKind::Regist));
   QVERIFY(b.Form->View(TViewKind::Debug));
   QCOMPARE(b.Form->ChildWindows().size(), 2);
-  // Bounds from the default settings record.
-  QCOMPARE(b.Form->View(TViewKind::Debug)->Frame()->geometry(), QRect(205, 2, 478, 244));
+  // Bounds from the default settings record, moved inside the visible area
+  // of the 640-pixel-wide frame they were made for.
+  const QRect debug = b.Form->View(TViewKind::Debug)->Frame()->geometry();
+  QCOMPARE(debug.size(), QSize(478, 244));
+  QCOMPARE(debug.top(), 2);
+  QVERIFY(b.Form->MdiArea()->viewport()->rect().contains(debug));
+  QCOMPARE(b.Form->View(TViewKind::Regist)->Frame()->geometry(), QRect(4, 2, 105, 243));
 }
 
 void MainFormTest::recentFilesAndDesktopAcrossRestart() {
@@ -727,7 +739,7 @@ void MainFormTest::loadProgramOffline() {
   b.Host.ClearTranscript();
   b.Form->ChooseModuleFile = [&] { return hex; };
   b.A("ACompileLoadModule")->trigger();
-  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
   QCOMPARE(b.Form->Cpu().Code[0x0101], uint8_t(0x05));
   QVERIFY(b.Form->BreakpointTable().Empty());

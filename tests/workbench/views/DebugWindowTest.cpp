@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -115,6 +116,10 @@ class DebugWindowTest : public QObject {
   void closingDuringARunIsDeferred();
   void stopDuringARunOnTheEmulator();
   void failedLoadsAreNotReportedAsSuccess();
+  void modeCommandsKeepTheModuleShown();
+  void wheelOverTheScrollBarScrollsByLines();
+  void gutterRightClickOpensThePopup();
+  void caretStaysOnARowAfterAResize();
 };
 
 void DebugWindowTest::loadHexShowsDisassembly() {
@@ -123,7 +128,7 @@ void DebugWindowTest::loadHexShowsDisassembly() {
   const QString hex = b.WriteFile(QStringLiteral("prog.hex"), ":03010000740104E3\r\n:00000001FF\r\n");
   b.Form->ChooseModuleFile = [&] { return hex; };
   b.A("ACompileLoadModule")->trigger();
-  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));  // a plain load says it loaded
   QVERIFY(b.Form->BreakpointTable().Empty());
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0100));
   QVERIFY(b.Debug());
@@ -145,7 +150,7 @@ void DebugWindowTest::loadOmfShowsTheFirstModuleInSourceView() {
   b.Form->ShowView(TViewKind::Debug);
   QPointer<TWinDebug> old = b.Debug();
   b.Form->LoadProgram(omf);
-  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("编译、连接成功")}));
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("装 载 完 毕")}));  // a plain load says it loaded
   QVERIFY(old.isNull());  // the old window was closed, a new one opened
   QVERIFY(b.Debug());
   QCOMPARE(b.Debug()->ViewMode(), TViewMode::Source);
@@ -196,7 +201,7 @@ void DebugWindowTest::viewModesAndCaption() {
   QCOMPARE(d->ViewMode(), TViewMode::Disasm);
   QCOMPARE(d->windowTitle(), QStringLiteral("反汇编调试"));
   QVERIFY(d->WindowAction(QStringLiteral("ShowFromPC"))->isEnabled());
-  QVERIFY(b.Model().TopAddress() <= 0x0100 && 0x0100 <= b.Model().LastRowAddress());
+  QCOMPARE(b.Model().TopAddress(), 0x0100);  // the code of the top source line with code
   d->WindowAction(QStringLiteral("ACDebugSource"))->trigger();
   QCOMPARE(d->ViewMode(), TViewMode::Source);
   // The window's edit menu merges into the frame while it is active.
@@ -499,6 +504,73 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
   QVERIFY(ice.waitForFinished(5000));
 #endif
 }
+
+// The mode commands change the mode only: the module shown stays, whether
+// the PC lies in no module at all (after a reset) or in another one.
+void DebugWindowTest::modeCommandsKeepTheModuleShown() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TWinDebug* d = b.Debug();
+  for (uint16_t pc : {uint16_t(0x0000), uint16_t(0x0201)}) {
+    b.Form->Cpu().PC = pc;
+    for (const char* mode : {"ACDebugMix", "ACDebugSource", "ACDebugASM", "ACDebugSource"}) {
+      d->WindowAction(QString::fromLatin1(mode))->trigger();
+      QCOMPARE(d->CurrentModule()->Name, std::string("MAIN"));
+    }
+    QCOMPARE(d->ViewMode(), TViewMode::Source);
+    QCOMPARE(b.Model().TopLine(), 0);
+  }
+}
+
+// The wheel over the vertical scroll bar moves the disassembly by lines and
+// leaves no dragged-thumb state behind (the caption stays the mode's).
+void DebugWindowTest::wheelOverTheScrollBarScrollsByLines() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TWinDebug* d = b.Debug();
+  d->SetViewMode(TViewMode::Disasm);
+  b.Model().ShowFrom(0x0100);
+  QWheelEvent down(QPointF(5, 5), d->SBVScroll()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(d->SBVScroll(), &down);
+  QCOMPARE(b.Model().TopAddress(), 0x0106);  // past three instructions: MOV, LCALL, INC
+  QVERIFY(!b.Model().ThumbMoved());
+  QCOMPARE(d->windowTitle(), QStringLiteral("反汇编调试"));
+  QCOMPARE(d->SBVScroll()->value(), 0x0106);
+  QTest::keyClick(d->PBDebug(), Qt::Key_Up);
+  QCOMPARE(b.Model().TopAddress(), 0x0105);
+}
+
+void DebugWindowTest::gutterRightClickOpensThePopup() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TWinDebug* d = b.Debug();
+  QVERIFY(!d->PopupMenu()->isVisible());
+  QTest::mouseClick(d->PBInfo(), Qt::RightButton, {}, b.RowPoint(2));
+  QVERIFY(d->PopupMenu()->isVisible());
+  QVERIFY(b.Form->BreakpointTable().Empty());  // the right button sets no breakpoint
+  d->PopupMenu()->close();
+}
+
+// A caret left below the last row by a smaller window is brought back onto
+// a row, so run-to-cursor keeps an address.
+void DebugWindowTest::caretStaysOnARowAfterAResize() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TWinDebug* d = b.Debug();
+  d->SetViewMode(TViewMode::Disasm);
+  b.Model().ShowFrom(0x0100);
+  QTest::mouseClick(d->PBDebug(), Qt::LeftButton, {}, b.RowPoint(10));
+  QCOMPARE(b.Model().CaretRow(), 10);
+  d->Frame()->resize(d->Frame()->width(), 120);
+  QApplication::processEvents();
+  d->PBDebug()->grab();  // paints
+  QVERIFY(b.Model().CaretRow() <= b.Model().GutterRowCount());
+  QVERIFY(b.Model().CaretAddress() >= 0);
+  b.Form->UpdateActions();
+  QVERIFY(b.A("ADebugRunToCursor")->isEnabled());
+}
+
 
 int main(int argc, char** argv) { return test::RunFrameTest<DebugWindowTest>(argc, argv); }
 
