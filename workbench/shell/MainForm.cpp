@@ -37,6 +37,7 @@
 #include "project/Project.h"
 #include "shell/DesktopFiles.h"
 #include "shell/HelpCommands.h"
+#include "shell/MainFormBuild.h"
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
@@ -156,6 +157,7 @@ TMainForm::TMainForm(const TOptions& options) {
 
   CreateDialogs();
   CreateMachineCommands();
+  CreateBuildCommands();
 
   connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { MergeChildMenus(); });
   // Update handlers run whenever the event loop is about to wait.
@@ -305,6 +307,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A build waits for its tools the same way: they are stopped, and the
+  // workbench closes once the build command has returned.
+  if (Builds && Builds->Running()) {
+    Builds->Stop(/*closeAfter=*/true);
+    event->ignore();
+    return;
+  }
   // Every child window may refuse; an editor whose save question is
   // cancelled keeps the whole workbench open.
   for (TMdiChild* child : ChildWindows()) {
@@ -319,7 +328,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   for (const TViewKindInfo& view : ViewKinds)
     if (view.ReopensAtStart && Slots[ViewIndex(view.Kind)]) Options->ViewOpen[ViewIndex(view.Kind)] = 1;
   SaveDesktop();
-  CloseProject(*CurrentProject, *Options);
+  Builds->ProjectClose();
   event->accept();
 }
 
@@ -370,7 +379,7 @@ TMdiChild* TMainForm::CreateView(TViewKind kind) {
     case TViewKind::Stack:
       return new TWinStack(*this);
     case TViewKind::CLMsg:
-      return new TWinCompileLinkMsg(*this);
+      return CreateMessageWindow();
   }
   return nullptr;
 }
@@ -483,7 +492,7 @@ TWinSourceFile* TMainForm::AddEditor() {
 
 TWinSourceFile* TMainForm::NewSourceFile() {
   TWinSourceFile* editor = AddEditor();
-  editor->SetFileName(QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("Untitled.asm"))));
+  editor->StartNew(QDir::toNativeSeparators(QDir::current().filePath(QStringLiteral("Untitled.asm"))));
   editor->SetModified(false);
   SetStatusText(1, QString());
   return editor;
@@ -603,6 +612,7 @@ void TMainForm::UpdateActions() {
   UpdateViewCommands();
   if (BrowseButton) BrowseButton->setEnabled(Action(QStringLiteral("ACompileBrowseModule"))->isEnabled());
   UpdateMachineCommands();
+  UpdateBuildCommands();
   Updating = false;
 }
 

@@ -39,6 +39,7 @@ class QToolButton;
 namespace wb51 {
 
 class ISerialDevice;
+class TBuildCommands;
 class TDlgEmluatorMode;
 class TMachineSim;
 class TStopwatchModel;
@@ -122,6 +123,9 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void ResetStopwatch();
   TOmf& Omf() const { return *Program; }
   TLongIntList& BreakpointTable() const { return *Breakpoints; }
+  // The project, build and option commands with the build driver and their
+  // dialogs (MainFormBuild.h).
+  TBuildCommands& BuildCommands() const { return *Builds; }
   IHost& Host() const { return *UserHost; }
   // The frame's own Qt host (null when the host was given in TOptions).
   TQtHost* QtHost() const { return OwnHost.get(); }
@@ -253,6 +257,10 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   void CreateToolBar();
   void CreateStatusBar();
   void CreateDialogs();
+  // Project, build and option commands (MainFormBuild.cpp).
+  void CreateBuildCommands();
+  void UpdateBuildCommands();
+  TMdiChild* CreateMessageWindow();
   // The peripheral-simulation switch, the terminal and port-panel commands
   // and the cycle counter and stopwatch of the status bar.
   void CreateMachineCommands();
@@ -380,6 +388,8 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TDlgRegistorMange* RegisterManagerDialog = nullptr;
   bool NumberInputShowsLabels = false;
 
+  // Released first: it refers to the settings, the project and the host.
+  std::unique_ptr<TBuildCommands> Builds;
 };
 
 }  // namespace wb51

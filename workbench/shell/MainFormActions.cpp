@@ -17,6 +17,7 @@
 #include "mdi/ViewKinds.h"
 #include "project/Project.h"
 #include "shell/HelpCommands.h"
+#include "shell/MainFormBuild.h"
 #include "shell/MainForm.h"
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
@@ -238,7 +239,7 @@ void TMainForm::CreateMenus() {
   RecentMenu->Attach(MenuFile);
   connect(RecentMenu, &TRecentFilesMenu::SourceChosen, this, [this](const QString& path) { OpenSourceFile(path); });
   connect(RecentMenu, &TRecentFilesMenu::ProjectChosen, this,
-          [this](const QString& path) { OpenProject(*CurrentProject, *Options, path.toStdString()); });
+          [this](const QString& path) { Builds->OpenProjectFile(path); });
 
   QMenu* compile = menu("编译(&C)", "MenuCompile", MenuGroupFrame);
   add(compile, {"ACompileLink", "ACompileLinkLoad", "-", "ACompileLoadModule", "ACompileBrowseModule", "-",

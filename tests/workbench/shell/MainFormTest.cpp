@@ -35,6 +35,7 @@
 #include "platform/RadioGroup.h"
 #include "project/Option.h"
 #include "shell/MainForm.h"
+#include "shell/SourceEdit.h"
 #include "shell/WinCompileLinkMsg.h"
 #include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
@@ -111,8 +112,9 @@ void MainFormTest::actionTable() {
       {"AFileSaveROM", "保存程序区...", "", ""},
       {"AFileSaveRAM", "保存数据区...", "", ""},
       {"AFileExit", "退出(&E)", "退出仿真程序", "Alt+X"},
-      {"ACompileLink", "编译、连接", "编译连接，生成目标文件", ""},
-      {"ACompileLinkLoad", "编译、连接、装载", "编译连接，生成目标文件、装载", "Ctrl+F9"},
+      // Without a project the build commands build the active editor's file.
+      {"ACompileLink", "文件编译、连接", "编译连接，生成目标文件", ""},
+      {"ACompileLinkLoad", "文件编译、连接、装载", "编译连接，生成目标文件、装载", "Ctrl+F9"},
       {"ACompileLoadModule", "装载(&L)...", "装载模块(*.OMF;*.BIN;*.HEX)", "F3"},
       {"ACompileBrowseModule", "浏览模块(&B)...", "浏览装载的模块", "Ctrl+F3"},
       {"ACompileOption", "编译选项(&J)...", "工程选项", ""},
@@ -192,7 +194,12 @@ void MainFormTest::enablingWithAndWithoutChild() {
                                 "ADebugRunToCursor",
                                 "ADebugSetClearBreakPoint",
                                 "ADebugSetCurPC",
-                                "ACompileBrowseModule"};  // nothing loaded
+                                "ACompileBrowseModule",  // nothing loaded
+                                "ACompileLink",
+                                "ACompileLinkLoad",
+                                "AProjectEdit",
+                                "AProjectClose",
+                                "AProjectFileList"};
   // (Qt reports hidden actions as disabled.)
   for (QAction* a : b.Form->ActionListMain())
     if (a->isVisible()) QVERIFY2(a->isEnabled() == !disabled.contains(a->objectName()), qPrintable(a->objectName()));
@@ -540,7 +547,8 @@ void MainFormTest::newFileTwice() {
     QCOMPARE(editor->FileName(), expected);
     QVERIFY(!editor->Modified());
   }
-  QVERIFY(b.Form->RecentFiles().contains(expected));
+  // A name no file of the user's carries stays out of the recent files.
+  QVERIFY(!b.Form->RecentFiles().contains(expected));
   QCOMPARE(b.Form->StatusText(1), QString());
 }
 
