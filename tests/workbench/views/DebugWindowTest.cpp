@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,6 +121,9 @@ class DebugWindowTest : public QObject {
   void wheelOverTheScrollBarScrollsByLines();
   void gutterRightClickOpensThePopup();
   void caretStaysOnARowAfterAResize();
+  void stopInsideALineReturnsToItsStart();
+  void resetAndRunComparesWithTheStateBefore();
+  void autoStepOverSkipsCalls();
 };
 
 void DebugWindowTest::loadHexShowsDisassembly() {
@@ -426,6 +430,67 @@ void DebugWindowTest::stopDuringALongOfflineRun() {
   QVERIFY(timer.elapsed() < 1000);
   QVERIFY(!b.Form->AutoStepActive());
   QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
+}
+
+// Stop in source view moves the PC back to the start of the line it stopped
+// in: here the target spins at 0108H, inside line 6 (0106H: SJMP 0108H;
+// 0108H: SJMP 0108H), never on the line start itself.
+void DebugWindowTest::stopInsideALineReturnsToItsStart() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TCPU& cpu = b.Form->Cpu();
+  const uint8_t loop[] = {0x80, 0x00, 0x80, 0xFE};
+  std::copy(std::begin(loop), std::end(loop), cpu.Code + 0x0106);
+  cpu.PC = 0x0106;
+  QTimer::singleShot(100, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+  b.A("ADebugRun")->trigger();
+  QVERIFY(!cpu.Running);
+  QCOMPARE(cpu.PC, uint16_t(0x0106));
+}
+
+// Reset and run starts from the reset state; its change marks compare with
+// the state before the whole command.
+void DebugWindowTest::resetAndRunComparesWithTheStateBefore() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  TCPU& cpu = b.Form->Cpu();
+  cpu.Sfr(sfr::ACC) = 0x55;
+  cpu.PC = 0x0106;
+  // The run goes on (a reset leaves no breakpoint loaded) until stopped in
+  // the closing loop.
+  QTimer::singleShot(100, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+  b.A("ADebugResetRun")->trigger();
+  QVERIFY(!cpu.Running);
+  QCOMPARE(cpu.PC, uint16_t(0x0106));
+  QCOMPARE(cpu.Sfr(sfr::ACC), uint8_t(4));  // MOV A,#1, INC A twice in UTIL, INC A
+  QCOMPARE(b.Form->PreviousState().Sfr(sfr::ACC), uint8_t(0x55));
+  QCOMPARE(b.Form->PreviousState().PC, uint16_t(0x0106));
+}
+
+// Automatic step over at instruction level runs through the call in one go:
+// between its steps the PC is never inside the called routine (automatic
+// stepping into it is).
+void DebugWindowTest::autoStepOverSkipsCalls() {
+  for (const char* command : {"ADebugAutoStepOver", "ADebugAutoStep"}) {
+    TBench b;
+    b.Form->LoadProgram(b.WriteProgram());
+    b.A("ADebugUseInterrupt")->setChecked(false);
+    b.Debug()->SetViewMode(TViewMode::Disasm);
+    TCPU& cpu = b.Form->Cpu();
+    cpu.PC = 0x0100;
+    QSet<uint16_t> seen;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      seen << cpu.PC;
+      if (cpu.PC == 0x0106) b.A("ADebugStop")->trigger();
+    });
+    sampler.start(0);
+    QTimer::singleShot(3000, b.Form.get(), [&] { b.A("ADebugStop")->trigger(); });
+    b.A(command)->trigger();
+    sampler.stop();
+    QCOMPARE(cpu.PC, uint16_t(0x0106));
+    QCOMPARE(seen.contains(0x0201), QString::fromLatin1(command) == QStringLiteral("ADebugAutoStep"));
+  }
 }
 
 void DebugWindowTest::closingDuringARunIsDeferred() {
