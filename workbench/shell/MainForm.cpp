@@ -294,7 +294,13 @@ void TMainForm::FirstShow() {
   for (const TViewKindInfo& view : ViewKinds)
     if (view.ReopensAtStart && Options->ViewOpen[ViewIndex(view.Kind)]) ShowView(view.Kind);
   Options->ViewOpen.fill(0);
-  LoadDesktop();
+  // The editor files of the last run open once the window is on the
+  // screen, so a start with large files never shows an empty frame for long.
+  QTimer::singleShot(0, this, [this] {
+    LoadDesktop();
+    DesktopLoaded = true;
+    UpdateActions();
+  });
   UpdateActions();
 }
 
@@ -335,6 +341,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 QString TMainForm::DesktopIniPath() const { return IniPath; }
 
 void TMainForm::SaveDesktop() {
+  // Closed before the last run's editors were back: the list stays as it was.
+  if (!DesktopLoaded) return;
   QStringList editors;
   for (TMdiChild* child : ChildWindows())
     if (auto* editor = qobject_cast<TWinSourceFile*>(child)) editors << editor->FileName();

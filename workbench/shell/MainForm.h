@@ -330,6 +330,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   QString SettingsPath;
   QString IniPath;
   bool FirstShown = false;
+  bool DesktopLoaded = false;  // the editors of the last run were reopened
   bool Closing = false;
   bool Updating = false;
   int ExecutionDepth = 0;      // execution commands in progress (nested waits)

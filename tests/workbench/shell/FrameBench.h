@@ -60,6 +60,8 @@ struct TFrameBench {
     Form->StartUp(port);
     if (FrameSize.isValid()) Form->resize(FrameSize);
     Form->show();
+    // The last run's editors open right after the first show.
+    QCoreApplication::processEvents();
     Form->UpdateActions();
   }
   // Closes the workbench as the user does and starts it again.

@@ -341,6 +341,9 @@ void MainFormTest::toolBar() {
 
 void MainFormTest::statusBarAndHints() {
   TBench b;
+  // A frame of an everyday size: the hint panel takes what the others leave.
+  b.Form->resize(1000, 700);
+  QCoreApplication::processEvents();
   const int widths[] = {120, 60, 80};
   for (int i = 0; i < 3; ++i) QCOMPARE(b.Form->StatusPanel(i)->width(), widths[i]);
   QVERIFY(b.Form->StatusPanel(3)->width() > 80);
