@@ -367,7 +367,23 @@ int TOption::Load() {
     LoadProblems.clear();  // nothing of a foreign file is used
     SetDefaults();
   }
+  AdoptBundledToolchain();
   return 0;
+}
+
+void TOption::AdoptBundledToolchain() {
+#ifndef _WIN32
+  // A settings file written before the bundled tool chain was chosen names
+  // the usual folders, which do not exist here (else it would not have been
+  // chosen): those entries take the bundled folders instead.
+  if (BundledToolchain().empty()) return;
+  auto adopt = [](std::string& path, const char* classic, const std::string& bundled) {
+    if (path == classic) path = bundled;
+  };
+  adopt(BinPath, "/opt/omf51/bin", DefaultBinPath());
+  adopt(IncPath, "/opt/omf51/inc", DefaultIncPath());
+  adopt(LibPath, "/opt/omf51/lib", DefaultLibPath());
+#endif
 }
 
 bool TOption::Save(const std::string& workingDir, std::string* error) const {

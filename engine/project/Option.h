@@ -195,6 +195,9 @@ class TOption {
 
  private:
   void SanitizeChoices();
+  // Settings that name the usual tool folders, read where the bundled tool
+  // chain is in use, name the bundled folders instead.
+  void AdoptBundledToolchain();
   void ClearRegisterDefs();
 };
 

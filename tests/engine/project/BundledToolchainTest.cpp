@@ -69,6 +69,31 @@ TEST_F(BundledToolchainTest, DefaultsFollowTheBundledToolChainUnlessTheClassicOn
   EXPECT_EQ(TOption().BinPath, "/opt/omf51/bin");
   EXPECT_EQ(TOption().LibPath, "/opt/omf51/lib");
 }
+
+// Settings saved before the bundled tool chain was chosen name the usual
+// folders, which do not exist here: read, they name the bundled ones; a
+// folder the user chose stays.
+TEST_F(BundledToolchainTest, SavedUsualFoldersTakeTheBundledOnes) {
+  MakeAssembler();
+  const std::string settings = (Root / "kpx51m.dsk").string();
+  {
+    TOption old(settings);
+    old.ApplyWorkingDirectory = false;
+    old.BinPath = "/opt/omf51/bin";
+    old.IncPath = "/home/lab/inc";
+    old.LibPath = "/opt/omf51/lib";
+    ASSERT_TRUE(old.Save(Root.string()));
+  }
+  const std::string folder = TOption::UseBundledToolchain((Root / "build" / "tools" / "wb51").string(),
+                                                          (Root / "no-such-dir").string());
+  ASSERT_FALSE(folder.empty());
+  TOption read(settings);
+  read.ApplyWorkingDirectory = false;
+  ASSERT_EQ(read.Load(), 0);
+  EXPECT_EQ(read.BinPath, folder);
+  EXPECT_EQ(read.IncPath, "/home/lab/inc");
+  EXPECT_EQ(read.LibPath, folder + "/lib");
+}
 #endif
 
 }  // namespace
