@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "editor/WinCompileLinkMsg.h"
+#include "editor/WinSrcFile.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
@@ -41,8 +43,6 @@
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
-#include "shell/WinCompileLinkMsg.h"
-#include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
 #include "views/DlgInputNum.h"
 #include "views/StopwatchModel.h"
@@ -491,7 +491,24 @@ TWinSourceFile* TMainForm::OpenSourceFile(const QString& path) {
 }
 
 TWinSourceFile* TMainForm::AddEditor() {
-  auto* editor = new TWinSourceFile(*this);
+  TSourceFileContext context{Option(), Host(), {}, {}, Action(QStringLiteral("AFileExit"))};
+  for (const char* name : {"AFileNew", "AFileOpen", "AFileClose"})
+    context.FileCommands << Action(QString::fromLatin1(name));
+  for (const char* name : {"AFileOutList", "AFileSaveROM", "AFileSaveRAM"})
+    context.FileOutputCommands << Action(QString::fromLatin1(name));
+  auto* editor = new TWinSourceFile(*this, context);
+  AttachRecentFiles(editor->FileMenu());
+  connect(editor, &TWinSourceFile::FileNamed, this, &TMainForm::AddRecentFile);
+  connect(editor, &TWinSourceFile::StatusChanged, this, [this, editor](const QString& caret, const QString& modified) {
+    if (ActiveChild() != editor) return;
+    SetStatusText(0, caret);
+    SetStatusText(1, modified);
+  });
+  connect(editor, &TWinSourceFile::StatusCleared, this, [this, editor] {
+    if (ActiveChild() != editor && ActiveChild()) return;
+    SetStatusText(0, QString());
+    SetStatusText(1, QString());
+  });
   TChildFrame* frame = AddChild(editor);
   frame->show();
   Area->setActiveSubWindow(frame);
@@ -593,9 +610,9 @@ void TMainForm::UpdateActions() {
   const bool open = Link->IsOpen();
   Action(QStringLiteral("AOptionReConnect"))->setEnabled(!open);
   if (GaugeAction) GaugeAction->setVisible(open);
-  const QString link = open ? QString::fromStdString(TPort::PortName(Options->Emulator.PortChoice)) +
-                                  QStringLiteral(" 已连接")
-                            : QStringLiteral("脱机仿真");
+  const QString link =
+      open ? QString::fromStdString(TPort::PortName(Options->Emulator.PortChoice)) + QStringLiteral(" 已连接")
+           : QStringLiteral("脱机仿真");
   if (LinkPanel && LinkPanel->text() != link) {
     LinkPanel->setText(link);
     LinkPanel->setAccessibleName(link);

@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "editor/WinSrcFile.h"
 #include "mdi/ExperimentMenus.h"
 #include "mdi/ViewKinds.h"
 #include "project/Project.h"
@@ -22,7 +23,6 @@
 #include "shell/RecentFiles.h"
 #include "shell/RecentFilesMenu.h"
 #include "shell/ToolIcons.h"
-#include "shell/WinSrcFile.h"
 
 namespace wb51 {
 

@@ -9,6 +9,8 @@
 
 #include "common/ControlChars.h"
 #include "common/PathNames.h"
+#include "editor/WinCompileLinkMsg.h"
+#include "editor/WinSrcFile.h"
 #include "project/DlgFiles.h"
 #include "project/DlgOption.h"
 #include "project/DlgProject.h"
@@ -17,8 +19,6 @@
 #include "shell/DlgBuildProgress.h"
 #include "shell/MainForm.h"
 #include "shell/ToolProcessRunner.h"
-#include "shell/WinCompileLinkMsg.h"
-#include "shell/WinSrcFile.h"
 #include "toolchain/BuildDriver.h"
 #include "toolchain/OutputParser.h"
 

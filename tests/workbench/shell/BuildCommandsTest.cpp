@@ -27,6 +27,9 @@
 #include <QtTest>
 
 #include "FrameBench.h"
+#include "editor/SourceEdit.h"
+#include "editor/WinCompileLinkMsg.h"
+#include "editor/WinSrcFile.h"
 #include "objcode/Omf.h"
 #include "project/DlgFiles.h"
 #include "project/DlgOption.h"
@@ -36,10 +39,7 @@
 #include "shell/DlgBuildProgress.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormBuild.h"
-#include "shell/SourceEdit.h"
 #include "shell/ToolProcessRunner.h"
-#include "shell/WinCompileLinkMsg.h"
-#include "shell/WinSrcFile.h"
 #include "support/OmfWriter.h"
 #include "toolchain/BuildDriver.h"
 #include "views/WinDebug.h"

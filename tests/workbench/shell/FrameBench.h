@@ -12,12 +12,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "editor/WinSrcFile.h"
 #include "platform/AppPaths.h"
 #include "platform/QtHost.h"
 #include "project/Option.h"
 #include "shell/FontFallback.h"
 #include "shell/MainForm.h"
-#include "shell/WinSrcFile.h"
 
 namespace wb51::test {
 
@@ -90,8 +90,7 @@ struct TFrameBench {
 // the configuration directory, for as long as the object lives.
 class TIceProcess {
  public:
-  explicit TIceProcess(int comNumber = 1, const QStringList& extra = {})
-      : Link(SerialPortLinkPath(comNumber - 1)) {
+  explicit TIceProcess(int comNumber = 1, const QStringList& extra = {}) : Link(SerialPortLinkPath(comNumber - 1)) {
     Process.start(QStringLiteral(ICE51_EXE), QStringList{QStringLiteral("--link"), Link} + extra);
     if (Process.waitForStarted(5000) && Process.waitForReadyRead(5000))
       Device = QString::fromUtf8(Process.readLine()).trimmed();

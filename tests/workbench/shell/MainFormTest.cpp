@@ -26,6 +26,9 @@
 #include <memory>
 
 #include "FrameBench.h"
+#include "editor/SourceEdit.h"
+#include "editor/WinCompileLinkMsg.h"
+#include "editor/WinSrcFile.h"
 #include "link/DlgEmluatorMode.h"
 #include "link/DlgSelectPort.h"
 #include "link/Port.h"
@@ -35,9 +38,6 @@
 #include "platform/RadioGroup.h"
 #include "project/Option.h"
 #include "shell/MainForm.h"
-#include "shell/SourceEdit.h"
-#include "shell/WinCompileLinkMsg.h"
-#include "shell/WinSrcFile.h"
 #include "shell/WinStack.h"
 #include "views/WinMemory.h"
 #include "views/WinRegist.h"
@@ -451,7 +451,7 @@ void MainFormTest::windowNavigationAndTiling() {
   const struct {
     const char* Action;
     TMdiChild* Active;
-  } steps[] = {{"AWindowNext", message},      {"AWindowNext", variable},     {"AWindowNext", stack},
+  } steps[] = {{"AWindowNext", message},      {"AWindowNext", variable},    {"AWindowNext", stack},
                {"AWindowPrevious", variable}, {"AWindowPrevious", message}, {"AWindowPrevious", stack}};
   for (const auto& step : steps) {
     b.A(step.Action)->trigger();

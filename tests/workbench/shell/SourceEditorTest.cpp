@@ -21,12 +21,12 @@
 
 #include "FrameBench.h"
 #include "common/FileBytes.h"
+#include "editor/DlgFindText.h"
+#include "editor/SourceEdit.h"
+#include "editor/SourceHighlighter.h"
+#include "editor/WinSrcFile.h"
 #include "project/Option.h"
-#include "shell/DlgFindText.h"
 #include "shell/MainForm.h"
-#include "shell/SourceEdit.h"
-#include "shell/SourceHighlighter.h"
-#include "shell/WinSrcFile.h"
 #include "workbench/dialogs/WhileModal.h"
 
 using namespace wb51;

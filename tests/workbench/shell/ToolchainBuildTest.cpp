@@ -15,6 +15,9 @@
 #include <QtTest>
 
 #include "FrameBench.h"
+#include "editor/SourceEdit.h"
+#include "editor/WinCompileLinkMsg.h"
+#include "editor/WinSrcFile.h"
 #include "mcu/Cpu.h"
 #include "objcode/Omf.h"
 #include "project/DlgFiles.h"
@@ -24,9 +27,6 @@
 #include "project/Project.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormBuild.h"
-#include "shell/SourceEdit.h"
-#include "shell/WinCompileLinkMsg.h"
-#include "shell/WinSrcFile.h"
 #include "toolchain/BuildDriver.h"
 #include "views/WinDebug.h"
 #include "workbench/dialogs/WhileModal.h"

@@ -2,7 +2,7 @@
 // character set and the line ends are kept as found.
 #include <gtest/gtest.h>
 
-#include "shell/SourceTextModel.h"
+#include "editor/SourceTextModel.h"
 
 using namespace wb51;
 

@@ -1,4 +1,4 @@
-#include "shell/SourceSyntaxModel.h"
+#include "editor/SourceSyntaxModel.h"
 
 #include <algorithm>
 #include <set>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/BuildMessageModel.h"
 #include "mdi/MdiChild.h"
-#include "shell/BuildMessageModel.h"
 
 class QAction;
 class QListWidget;

@@ -1,7 +1,7 @@
 // The editor's find next, go to line and caret text.
 #include <gtest/gtest.h>
 
-#include "shell/EditorSearchModel.h"
+#include "editor/EditorSearchModel.h"
 
 using namespace wb51;
 

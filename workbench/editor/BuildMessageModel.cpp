@@ -1,4 +1,4 @@
-#include "shell/BuildMessageModel.h"
+#include "editor/BuildMessageModel.h"
 
 #include <algorithm>
 #include <climits>

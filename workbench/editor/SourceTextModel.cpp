@@ -1,4 +1,4 @@
-#include "shell/SourceTextModel.h"
+#include "editor/SourceTextModel.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 
-#include "shell/SourceSyntaxModel.h"
+#include "editor/SourceSyntaxModel.h"
 
 namespace wb51 {
 

@@ -1,4 +1,4 @@
-#include "shell/SourceEdit.h"
+#include "editor/SourceEdit.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "shell/DlgFindText.h"
+#include "editor/DlgFindText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "shell/SourceHighlighter.h"
+#include "editor/SourceHighlighter.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "shell/WinSrcFile.h"
+#include "editor/WinSrcFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,14 +16,13 @@
 #include "common/FileBytes.h"
 #include "common/GbkText.h"
 #include "common/Host.h"
+#include "editor/DlgFindText.h"
+#include "editor/EditorSearchModel.h"
+#include "editor/SourceEdit.h"
+#include "editor/SourceHighlighter.h"
+#include "editor/SourceSyntaxModel.h"
 #include "project/AtomicFile.h"
 #include "project/Option.h"
-#include "shell/DlgFindText.h"
-#include "shell/EditorSearchModel.h"
-#include "shell/MainForm.h"
-#include "shell/SourceEdit.h"
-#include "shell/SourceHighlighter.h"
-#include "shell/SourceSyntaxModel.h"
 
 namespace wb51 {
 
@@ -42,7 +41,8 @@ TSourceEncoding NewFileEncoding(const TOption& option) {
 
 }  // namespace
 
-TWinSourceFile::TWinSourceFile(TMainForm& main) : TMdiChild(main, std::nullopt), Main(main) {
+TWinSourceFile::TWinSourceFile(IChildHost& host, const TSourceFileContext& context)
+    : TMdiChild(host, std::nullopt), Option(context.Option), Host(context.Host) {
   setObjectName(QStringLiteral("WinSourceFile"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -54,11 +54,11 @@ TWinSourceFile::TWinSourceFile(TMainForm& main) : TMdiChild(main, std::nullopt),
   layout->addWidget(Edit);
   setFocusProxy(Edit);
   Syntax = new TSourceHighlighter(Edit->document());
-  FileFormat.Encoding = NewFileEncoding(Main.Option());
+  FileFormat.Encoding = NewFileEncoding(Option);
   FileFormat.LineEnd = NativeLineEnd();
 
   CreateActions();
-  CreateMenus();
+  CreateMenus(context);
 
   connect(Edit, &QPlainTextEdit::cursorPositionChanged, this, &TWinSourceFile::ShowStatus);
   connect(Edit->document(), &QTextDocument::modificationChanged, this, [this] {
@@ -137,21 +137,16 @@ void TWinSourceFile::CreateActions() {
   connect(AEditFont, &QAction::triggered, this, &TWinSourceFile::ChooseEditorFont);
 }
 
-void TWinSourceFile::CreateMenus() {
+void TWinSourceFile::CreateMenus(const TSourceFileContext& context) {
   MenuFile = new QMenu(QStringLiteral("文件(&F)"), this);
   MenuFile->setObjectName(QStringLiteral("MenuSrcFile"));
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileNew")));
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileOpen")));
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileClose")));
+  MenuFile->addActions(context.FileCommands);
   MenuFile->addAction(AFileSave);
   MenuFile->addAction(AFileSaveAs);
   MenuFile->addSeparator();
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileOutList")));
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileSaveROM")));
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileSaveRAM")));
+  MenuFile->addActions(context.FileOutputCommands);
   MenuFile->addSeparator();
-  MenuFile->addAction(Main.Action(QStringLiteral("AFileExit")));
-  Main.AttachRecentFiles(MenuFile);
+  if (context.FileExit) MenuFile->addAction(context.FileExit);
 
   MenuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
   MenuEdit->setObjectName(QStringLiteral("MenuSrcEdit"));
@@ -214,7 +209,7 @@ QFont TWinSourceFile::FontFromSettings(const TEditorFont& setting) {
 }
 
 void TWinSourceFile::ApplySettingsFont() {
-  const TEditorFont& setting = Main.Option().EditorFont;
+  const TEditorFont& setting = Option.EditorFont;
   Edit->SetEditorFont(FontFromSettings(setting));
   // The colour is a Windows COLORREF: 00BBGGRR.
   QPalette palette = Edit->palette();
@@ -252,7 +247,7 @@ bool TWinSourceFile::Load(const QString& path) {
   } else if (!ok) {
     problem = "不能打开文件：" + path.toStdString();
   } else {
-    const TDecodedSource decoded = DecodeSource(*file.Bytes, NewFileEncoding(Main.Option()), NativeLineEnd());
+    const TDecodedSource decoded = DecodeSource(*file.Bytes, NewFileEncoding(Option), NativeLineEnd());
     FileFormat = decoded.Format;
     text = QString::fromStdString(decoded.Text);
     if (decoded.InvalidBytes > 0)
@@ -267,15 +262,14 @@ bool TWinSourceFile::Load(const QString& path) {
   // A file that is there but was not shown whole must not be overwritten
   // from this window; one that does not exist yet may be created.
   if (!problem.empty() && (ok || QFileInfo::exists(path))) SetReadOnly(true);
-  Main.SetStatusText(1, QString());
   ShowStatus();
-  if (!problem.empty()) Main.Host().ShowMessage(problem);
+  if (!problem.empty()) Host.ShowMessage(problem);
   return ok;
 }
 
 void TWinSourceFile::StartNew(const QString& path) {
   Untitled = true;
-  FileFormat = {NewFileEncoding(Main.Option()), false, NativeLineEnd()};
+  FileFormat = {NewFileEncoding(Option), false, NativeLineEnd()};
   SetFileName(path);
   SetModified(false);
 }
@@ -285,7 +279,7 @@ void TWinSourceFile::SetFileName(const QString& path) {
   UpdateCaption();
   ApplyLanguage();
   // A new file's made-up name is no file of the user's.
-  if (!Untitled) Main.AddRecentFile(path);
+  if (!Untitled) emit FileNamed(path);
 }
 
 bool TWinSourceFile::Modified() const { return Edit->document()->isModified(); }
@@ -303,12 +297,12 @@ bool TWinSourceFile::WriteTo(const QString& path) {
   if (!bytes) {
     const QString question = QStringLiteral("文件(%1)是 GBK 编码，其中的字符“%2”GBK 字符集没有，要改用 UTF-8 保存吗？")
                                  .arg(path, QString::fromStdString(MakeControlCharsVisible(unencodable)));
-    if (!Main.Host().AskYesNo(question.toStdString())) return false;
+    if (!Host.AskYesNo(question.toStdString())) return false;
     FileFormat.Encoding = TSourceEncoding::Utf8;
     bytes = EncodeSource(text, FileFormat);
   }
   if (!bytes || !WriteFileAtomically(path.toStdString(), *bytes)) {
-    Main.Host().ShowMessage(("不能保存文件：" + path).toStdString());
+    Host.ShowMessage(("不能保存文件：" + path).toStdString());
     return false;
   }
   return true;
@@ -316,7 +310,6 @@ bool TWinSourceFile::WriteTo(const QString& path) {
 
 void TWinSourceFile::MarkSaved() {
   SetModified(false);
-  Main.SetStatusText(1, QString());
   ShowStatus();
 }
 
@@ -335,7 +328,7 @@ TWinSourceFile::TSaveResult TWinSourceFile::SaveAsResult() {
   if (path.isEmpty()) return TSaveResult::Cancelled;
   if (QFileInfo::exists(path)) {
     const QString question = QStringLiteral("文件已存在，要覆盖(%1)吗？").arg(path);
-    if (Main.Host().AskYesNoCancel(question.toStdString()) != TAnswer::Yes) return TSaveResult::Cancelled;
+    if (Host.AskYesNoCancel(question.toStdString()) != TAnswer::Yes) return TSaveResult::Cancelled;
   }
   if (!WriteTo(path)) return TSaveResult::Failed;
   Untitled = false;
@@ -348,7 +341,7 @@ TWinSourceFile::TSaveResult TWinSourceFile::SaveAsResult() {
 bool TWinSourceFile::AskSave() {
   if (!Modified()) return true;
   const QString question = QStringLiteral("文件(%1)已修改，要保存吗？").arg(Name);
-  switch (Main.Host().AskYesNoCancel(question.toStdString())) {
+  switch (Host.AskYesNoCancel(question.toStdString())) {
     case TAnswer::Yes:
       // A save that did not happen (its dialog cancelled, a write error)
       // keeps the text: the operation that asked does not go on.
@@ -366,10 +359,7 @@ bool TWinSourceFile::CloseQuery() { return AskSave(); }
 void TWinSourceFile::closeEvent(QCloseEvent* event) {
   TMdiChild::closeEvent(event);
   // The status bar speaks of the active editor; a closed one leaves nothing.
-  if (event->isAccepted() && (Main.ActiveChild() == this || !Main.ActiveChild())) {
-    Main.SetStatusText(0, QString());
-    Main.SetStatusText(1, QString());
-  }
+  if (event->isAccepted()) emit StatusCleared();
 }
 
 void TWinSourceFile::GoToLine(int index) {
@@ -387,7 +377,7 @@ void TWinSourceFile::PostSelectLine(int line) {
 }
 
 bool TWinSourceFile::FindNext() {
-  TDlgFindText* dlg = TDlgFindText::Shared(&Main);
+  TDlgFindText* dlg = TDlgFindText::Shared(window());
   const QString text = Edit->toPlainText();
   const QTextCursor cursor = Edit->textCursor();
   const size_t start = FindNextStart(static_cast<size_t>(cursor.selectionStart()),
@@ -405,11 +395,11 @@ bool TWinSourceFile::FindNext() {
 }
 
 void TWinSourceFile::Find() {
-  if (TDlgFindText::Shared(&Main)->Execute()) FindNext();
+  if (TDlgFindText::Shared(window())->Execute()) FindNext();
 }
 
 void TWinSourceFile::GoToLineDialog() {
-  TDlgInputLine* dlg = TDlgInputLine::Shared(&Main);
+  TDlgInputLine* dlg = TDlgInputLine::Shared(window());
   if (dlg->Execute(Edit->blockCount())) GoToLine(dlg->Line() - 1);
 }
 
@@ -426,10 +416,10 @@ void TWinSourceFile::ChooseEditorFont() {
   // settings file cannot hold would keep the whole file from being written.
   const std::string name = chosen->family().toStdString();
   if (!EncodeFileText(name)) {
-    Main.Host().ShowMessage(NoGbkFormMessage(optiontext::FontName, name));
+    Host.ShowMessage(NoGbkFormMessage(optiontext::FontName, name));
     return;
   }
-  TEditorFont& setting = Main.Option().EditorFont;
+  TEditorFont& setting = Option.EditorFont;
   setting.Name = std::string(GbkToUtf8(CutGbk(Utf8ToGbk(name), 32)));
   setting.Size = chosen->pointSize() > 0 ? chosen->pointSize() : 0;
   setting.Height = chosen->pixelSize() > 0 ? -chosen->pixelSize() : -qRound(chosen->pointSizeF() * 96.0 / 72.0);
@@ -442,10 +432,9 @@ void TWinSourceFile::ChooseEditorFont() {
 QList<TMenuGroup> TWinSourceFile::MergeMenus() const { return {{MenuGroupFile, MenuFile}, {MenuGroupEdit, MenuEdit}}; }
 
 void TWinSourceFile::ShowStatus() {
-  if (Main.ActiveChild() != this) return;
   const QTextCursor c = Edit->textCursor();
-  Main.SetStatusText(0, QString::fromStdString(CaretStatusText(c.blockNumber() + 1, c.positionInBlock() + 1)));
-  Main.SetStatusText(1, Modified() ? QStringLiteral("已修改") : QString());
+  emit StatusChanged(QString::fromStdString(CaretStatusText(c.blockNumber() + 1, c.positionInBlock() + 1)),
+                     Modified() ? QStringLiteral("已修改") : QString());
 }
 
 }  // namespace wb51

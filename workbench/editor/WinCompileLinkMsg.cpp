@@ -1,4 +1,4 @@
-#include "shell/WinCompileLinkMsg.h"
+#include "editor/WinCompileLinkMsg.h"
 
 #include <QAction>
 #include <QListWidget>

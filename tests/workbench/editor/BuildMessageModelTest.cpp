@@ -2,7 +2,7 @@
 // counts of the caption and the text shown.
 #include <gtest/gtest.h>
 
-#include "shell/BuildMessageModel.h"
+#include "editor/BuildMessageModel.h"
 
 using namespace wb51;
 

@@ -1,4 +1,4 @@
-#include "shell/EditorSearchModel.h"
+#include "editor/EditorSearchModel.h"
 
 #include <cstdio>
 

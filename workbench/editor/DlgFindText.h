@@ -4,7 +4,7 @@
 // their last contents between uses.
 #include <QDialog>
 
-#include "shell/EditorSearchModel.h"
+#include "editor/EditorSearchModel.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -7,29 +7,46 @@
 // which the settings remember for files opened later. Its File menu
 // (group 0) replaces the frame's while it is active, its Edit menu
 // (group 2) joins the menu bar; the caret position and the modified mark go
-// to the frame's status bar.
+// to the frame's status bar. The window knows the frame only through what
+// it is given (TSourceFileContext) and the signals it sends.
 #include <QFont>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "editor/SourceTextModel.h"
 #include "mdi/MdiChild.h"
-#include "shell/SourceTextModel.h"
 
 class QAction;
 class QMenu;
 
 namespace wb51 {
 
-class TMainForm;
+class IHost;
 class TSourceEdit;
 class TSourceHighlighter;
 struct TEditorFont;
+struct TOption;
+
+// What an editor gets from the frame.
+struct TSourceFileContext {
+  // The settings: the font of files opened later, the character set of new
+  // files.
+  TOption& Option;
+  // Save questions and messages.
+  IHost& Host;
+  // The frame's file commands in the editor's File menu: those above Save
+  // (new, open, close), those after Save as (listing and memory files) and
+  // the exit command at its end.
+  QList<QAction*> FileCommands;
+  QList<QAction*> FileOutputCommands;
+  QAction* FileExit = nullptr;
+};
 
 class TWinSourceFile : public TMdiChild {
   Q_OBJECT
  public:
-  explicit TWinSourceFile(TMainForm& main);
+  TWinSourceFile(IChildHost& host, const TSourceFileContext& context);
   ~TWinSourceFile() override;
 
   // Replaces the text with the file's contents in the file's own character
@@ -100,9 +117,19 @@ class TWinSourceFile : public TMdiChild {
   bool CloseQuery() override;
   std::optional<TViewKind> BoundsRecord() const override { return std::nullopt; }
 
-  // Writes the caret position and the modified mark into the status bar
-  // when this is the active window.
+  // Tells the frame the caret position and the modified mark
+  // (StatusChanged); the frame shows them while this is the active window.
   void ShowStatus();
+
+ signals:
+  // The caret position ("行: n, 列: m") and the modified mark ("已修改" or
+  // empty) for the status bar.
+  void StatusChanged(const QString& caret, const QString& modified);
+  // The window closed: the status bar no longer speaks of it.
+  void StatusCleared();
+  // The file now has this name (opened or saved as): one for the
+  // recent-file list.
+  void FileNamed(const QString& path);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -110,7 +137,7 @@ class TWinSourceFile : public TMdiChild {
  private:
   QAction* NewAction(const char* name, const char* caption, const QKeySequence& key = {});
   void CreateActions();
-  void CreateMenus();
+  void CreateMenus(const TSourceFileContext& context);
   void UpdateActions();
   void UpdateCaption();
   void ApplyLanguage();
@@ -122,7 +149,8 @@ class TWinSourceFile : public TMdiChild {
   bool WriteTo(const QString& path);
   void MarkSaved();
 
-  TMainForm& Main;
+  TOption& Option;
+  IHost& Host;
   QString Name;
   bool Untitled = false;
   TSourceFormat FileFormat;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/SourceSyntaxModel.h"
+#include "editor/SourceSyntaxModel.h"
 
 using namespace wb51;
 
