@@ -490,6 +490,32 @@ uint64_t AdvanceCount(unsigned& value, unsigned width, unsigned reload, uint64_t
   return 1 + after / period;
 }
 
+// Timer 0 or 1 advanced by counts in mode 0 (13 bits: TH and the low five
+// bits of TL), 1 (16 bits) or 2 (TL reloaded from TH); mode 3 counts TL
+// alone. Returns the overflows.
+uint64_t AdvanceTimer(unsigned mode, unsigned& tl, unsigned& th, uint64_t counts) {
+  switch (mode) {
+    case 0: {
+      unsigned v = th << 5 | (tl & 0x1F);
+      const uint64_t n = AdvanceCount(v, 8192, 0, counts);
+      th = v >> 5;
+      tl = (tl & 0xE0) | (v & 0x1F);
+      return n;
+    }
+    case 1: {
+      unsigned v = th << 8 | tl;
+      const uint64_t n = AdvanceCount(v, 65536, 0, counts);
+      th = v >> 8;
+      tl = v & 0xFF;
+      return n;
+    }
+    case 2:
+      return AdvanceCount(tl, 256, th, counts);
+    default:
+      return AdvanceCount(tl, 256, 0, counts);
+  }
+}
+
 }  // namespace
 
 void TMachineSim::AdvanceTimers(uint64_t d) {
@@ -500,29 +526,7 @@ void TMachineSim::AdvanceTimers(uint64_t d) {
 
   if (v0.Running && v0.Rate * d > 0) {
     unsigned tl = s[S(sfr::TL0)], th = s[S(sfr::TH0)];
-    uint64_t n = 0;
-    switch (tmod & 0x03) {
-      case 0: {
-        unsigned v = th << 5 | (tl & 0x1F);
-        n = AdvanceCount(v, 8192, 0, d);
-        th = v >> 5;
-        tl = (tl & 0xE0) | (v & 0x1F);
-        break;
-      }
-      case 1: {
-        unsigned v = th << 8 | tl;
-        n = AdvanceCount(v, 65536, 0, d);
-        th = v >> 8;
-        tl = v & 0xFF;
-        break;
-      }
-      case 2:
-        n = AdvanceCount(tl, 256, th, d);
-        break;
-      default:
-        n = AdvanceCount(tl, 256, 0, d);
-        break;
-    }
+    const uint64_t n = AdvanceTimer(tmod & 0x03, tl, th, d);
     s[S(sfr::TL0)] = static_cast<uint8_t>(tl);
     s[S(sfr::TH0)] = static_cast<uint8_t>(th);
     if (n) RaiseFlag(sfr::TCON, TF0, start + v0.CycleOfOverflow(1));
@@ -534,26 +538,10 @@ void TMachineSim::AdvanceTimers(uint64_t d) {
   }
   if (v1.Running) {
     unsigned tl = s[S(sfr::TL1)], th = s[S(sfr::TH1)];
-    uint64_t n = 0;
-    switch (tmod >> 4 & 3) {
-      case 0: {
-        unsigned v = th << 5 | (tl & 0x1F);
-        n = AdvanceCount(v, 8192, 0, d);
-        th = v >> 5;
-        tl = (tl & 0xE0) | (v & 0x1F);
-        break;
-      }
-      case 1: {
-        unsigned v = th << 8 | tl;
-        n = AdvanceCount(v, 65536, 0, d);
-        th = v >> 8;
-        tl = v & 0xFF;
-        break;
-      }
-      default:
-        n = AdvanceCount(tl, 256, th, d);
-        break;
-    }
+    // Timer 1 counts in mode 3 as in mode 2. While timer 0 is in mode 3, TF1
+    // belongs to TH0 and timer 1 raises no flag.
+    const unsigned mode = tmod >> 4 & 3;
+    const uint64_t n = AdvanceTimer(mode == 3 ? 2 : mode, tl, th, d);
     s[S(sfr::TL1)] = static_cast<uint8_t>(tl);
     s[S(sfr::TH1)] = static_cast<uint8_t>(th);
     if (n && (tmod & 0x03) != 3) RaiseFlag(sfr::TCON, TF1, start + v1.CycleOfOverflow(1));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "link/Protocol.h"
 #include "mcu/Cpu.h"
 
 namespace wb51 {
@@ -13,24 +14,6 @@ std::string Format(const char* format, unsigned value) {
   char text[16];
   std::snprintf(text, sizeof text, format, value);
   return text;
-}
-
-// These arrive with the stop record after every stop; they are never read alone.
-bool IsStopRecordRegister(uint8_t address) {
-  switch (address) {
-    case 0x81:
-    case 0x82:
-    case 0x83:
-    case 0x88:
-    case 0xA0:
-    case 0xA8:
-    case 0xD0:
-    case 0xE0:
-    case 0xF0:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -97,8 +80,10 @@ bool TRegisterViewModel::ReadMap(uint8_t (&map)[16]) const {
     map[(address - 0x80) / 8] |= static_cast<uint8_t>(1u << (address % 8));
     any = true;
   };
+  // The registers of the stop record arrive with every stop; they are never
+  // read alone.
   for (const TRegisterDef& def : Cpu.RegisterDefs) {
-    if (def.Visible != 1 || def.Addr < 0x80 || IsStopRecordRegister(def.Addr)) continue;
+    if (def.Visible != 1 || def.Addr < 0x80 || proto::IsContextRegister(def.Addr)) continue;
     set(def.Addr);
     if (def.IsPair == 1) set(def.HighAddr);
   }

@@ -21,6 +21,7 @@
 #include "mdi/ExperimentMenus.h"
 #include "mdi/ViewKinds.h"
 #include "objcode/Omf.h"
+#include "views/ViewFont.h"
 
 namespace wb51 {
 
@@ -31,15 +32,6 @@ constexpr int ScrollBarSize = 18;
 constexpr int WheelLines = 3;
 
 const QColor MixedSourceColour(0x40, 0x80, 0x80);  // 808040H: red 40H, green 80H, blue 80H
-
-QFont DebugFont() {
-  QFont font;
-  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"),
-                    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
-  font.setStyleHint(QFont::TypeWriter);
-  font.setPixelSize(14);
-  return font;
-}
 
 }  // namespace
 
@@ -158,7 +150,7 @@ TWinDebug::TWinDebug(IChildHost& host, const TDebugWindowContext& context)
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   setPalette(pal);
-  setFont(DebugFont());
+  setFont(ViewFont());
 
   BmpBreakpoint = BreakpointBitmap();
   BmpCurrentPC = CurrentPCBitmap();
