@@ -11,6 +11,7 @@
 #include "BuildTestSupport.h"
 #include "project/Option.h"
 #include "project/Project.h"
+#include "support/FakeBuildTools.h"
 #include "toolchain/BatchRunner.h"
 #include "toolchain/BuildDriver.h"
 #include "toolchain/BuildMessageList.h"
@@ -20,32 +21,6 @@ using namespace wb51::test;
 
 namespace {
 
-const char* const CompilerScript = R"SH(#!/bin/sh
-echo "$(basename "$0") $* INC=$C51INC LIB=$C51LIB" >> "$WB51_FAKE_DIR/calls.log"
-for a in "$@"; do
-  case "$a" in
-    "PR("*")") f=${a#PR(}; f=${f%)}; if [ -f "$WB51_FAKE_DIR/$f" ]; then cp "$WB51_FAKE_DIR/$f" "./$f"; fi ;;
-    "OJ("*")") f=${a#OJ(}; f=${f%)}; : > "./$f" ;;
-  esac
-done
-)SH";
-
-const char* const LinkerScript = R"SH(#!/bin/sh
-echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
-prev=""
-for a in "$@"; do
-  if [ "$prev" = "to" ]; then out="$a"; fi
-  prev="$a"
-done
-base=${out%.*}
-if [ -f "$WB51_FAKE_DIR/$base.M51" ]; then cp "$WB51_FAKE_DIR/$base.M51" "./$base.M51"; fi
-: > "./$out"
-)SH";
-
-const char* const ConverterScript = R"SH(#!/bin/sh
-echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
-)SH";
-
 const std::string CleanMap = Crlf({"LINKER V1", "LINK/LOCATE RUN COMPLETE.  0 WARNING(S),  0 ERROR(S)"});
 
 class BuildEndToEndTest : public ::testing::Test, protected TBuildParts {
@@ -53,10 +28,10 @@ class BuildEndToEndTest : public ::testing::Test, protected TBuildParts {
   BuildEndToEndTest() {
     for (const char* sub : {"bin", "canned", "work"}) std::filesystem::create_directory(Dir.File(sub));
     // The assembler and compiler carry the Windows suffix, the others do not.
-    Tool("A51.exe", CompilerScript);
-    Tool("C51.exe", CompilerScript);
-    Tool("L51", LinkerScript);
-    Tool("OH51", ConverterScript);
+    Tool("A51.exe", FakeCompilerScript);
+    Tool("C51.exe", FakeCompilerScript);
+    Tool("L51", FakeLinkerScript);
+    Tool("OH51", FakeConverterScript);
     ::setenv("WB51_FAKE_DIR", Dir.File("canned").c_str(), 1);
     Option.BinPath = Dir.File("bin");
     Option.IncPath = "/inc dir";

@@ -40,52 +40,19 @@
 #include "shell/MainForm.h"
 #include "shell/MainFormBuild.h"
 #include "shell/ToolProcessRunner.h"
+#include "support/FakeBuildTools.h"
 #include "support/OmfWriter.h"
 #include "toolchain/BuildDriver.h"
 #include "views/WinDebug.h"
 #include "workbench/dialogs/WhileModal.h"
 
 using namespace wb51;
+using wb51::test::FakeCompilerScript;
+using wb51::test::FakeConverterScript;
+using wb51::test::FakeLinkerScript;
 using wb51::test::WhileModal;
 
 namespace {
-
-// The assembler and the compiler: log the call, copy the canned listing
-// named by PR(...) and make the object named by OJ(...). A canned file
-// "<tool>.sleep" makes them wait (for the stop tests), writing their
-// process id first.
-const char* const CompilerScript = R"SH(#!/bin/sh
-tool=$(basename "$0")
-echo "$tool $*" >> "$WB51_FAKE_DIR/calls.log"
-if [ -f "$WB51_FAKE_DIR/$tool.sleep" ]; then
-  sleep 30 &
-  echo $! > "$WB51_FAKE_DIR/sleep.pid"
-  wait
-fi
-for a in "$@"; do
-  case "$a" in
-    "PR("*")") f=${a#PR(}; f=${f%)}; if [ -f "$WB51_FAKE_DIR/$f" ]; then cp "$WB51_FAKE_DIR/$f" "./$f"; fi ;;
-    "OJ("*")") f=${a#OJ(}; f=${f%)}; : > "./$f" ;;
-  esac
-done
-)SH";
-
-// The linker: log, then the canned map and program of the output named after "to".
-const char* const LinkerScript = R"SH(#!/bin/sh
-echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
-prev=""
-for a in "$@"; do
-  if [ "$prev" = "to" ]; then out="$a"; fi
-  prev="$a"
-done
-base=${out%.*}
-if [ -f "$WB51_FAKE_DIR/$base.M51" ]; then cp "$WB51_FAKE_DIR/$base.M51" "./$base.M51"; fi
-if [ -f "$WB51_FAKE_DIR/$base.OMF" ]; then cp "$WB51_FAKE_DIR/$base.OMF" "./$out"; else : > "./$out"; fi
-)SH";
-
-const char* const ConverterScript = R"SH(#!/bin/sh
-echo "$(basename "$0") $*" >> "$WB51_FAKE_DIR/calls.log"
-)SH";
 
 QByteArray Crlf(const QStringList& lines) {
   return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
@@ -122,10 +89,10 @@ struct TBench : test::TFrameBench {
     Bin = Dir.filePath(QStringLiteral("bin"));
     Canned = Dir.filePath(QStringLiteral("canned"));
     Work = Dir.filePath(QStringLiteral("work"));
-    Tool(QStringLiteral("A51.exe"), CompilerScript);
-    Tool(QStringLiteral("C51.exe"), CompilerScript);
-    Tool(QStringLiteral("L51"), LinkerScript);
-    Tool(QStringLiteral("OH51"), ConverterScript);
+    Tool(QStringLiteral("A51.exe"), FakeCompilerScript);
+    Tool(QStringLiteral("C51.exe"), FakeCompilerScript);
+    Tool(QStringLiteral("L51"), FakeLinkerScript);
+    Tool(QStringLiteral("OH51"), FakeConverterScript);
     qputenv("WB51_FAKE_DIR", Canned.toUtf8());
     Form->Option().BinPath = Bin.toStdString();
     Form->Option().IncPath = "/inc";
