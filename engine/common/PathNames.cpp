@@ -48,8 +48,6 @@ std::string ExtractExt(std::string_view path) {
   return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
 }
 
-std::string UpperExt(std::string_view path) { return AsciiUpper(ExtractExt(path)); }
-
 std::string ChangeExt(std::string_view path, std::string_view ext) {
   size_t dot = ExtensionStart(path);
   std::string out(path.substr(0, dot == std::string_view::npos ? path.size() : dot));

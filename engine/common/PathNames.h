@@ -23,7 +23,6 @@ bool IsPathSeparator(char c);
 // The extension: everything from the last "." after the last separator
 // (empty when there is none).
 std::string ExtractExt(std::string_view path);
-std::string UpperExt(std::string_view path);  // ExtractExt upper-cased (ASCII)
 // path with its extension replaced by ext (ext includes the dot).
 std::string ChangeExt(std::string_view path, std::string_view ext);
 // File name without directory and without extension.

@@ -1,5 +1,6 @@
 // The tool command lines of the build: assembler, compiler, linker and HEX
 // converter, as written into the batch file.
+#include "common/FileExtension.h"
 #include "common/PathNames.h"
 #include "project/Option.h"
 
@@ -26,7 +27,7 @@ std::string TOption::CMemoryModelWord() const { return Word(MemoryModelWords, CM
 std::string TOption::COptimizeWord() const { return Word(OptimizeWords, COptimize, 5); }
 
 std::string TOption::CompileLine(const std::string& source) const {
-  const std::string ext = UpperExt(source);
+  const std::string ext = UpperCaseExtension(source);
   const std::string base = BaseName(source);
   const std::string listing = QuoteBatchWord("PR(" + base + ".LST)");
   const std::string object = QuoteBatchWord("OJ(" + base + ".o)");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/FileExtension.h"
 #include "common/GbkText.h"
 #include "common/Host.h"
 #include "common/PathNames.h"
@@ -150,7 +151,7 @@ bool TBuildDriver::WriteAndRunBatch(const std::string& target, const std::vector
   // success. Not when a source cannot be built (the build stops at it
   // below), and never a file that is one of the build's own inputs.
   const bool buildable = std::all_of(sources.begin(), sources.end(), [](const std::string& s) {
-    const std::string ext = UpperExt(s);
+    const std::string ext = UpperCaseExtension(s);
     return ext == ".ASM" || ext == ".C";
   });
   std::vector<std::string> stuck;

@@ -1,6 +1,7 @@
 #include "toolchain/BuildInputCheck.h"
 
 #include "common/ControlChars.h"
+#include "common/FileExtension.h"
 #include "common/GbkText.h"
 #include "project/Option.h"
 
@@ -30,7 +31,7 @@ std::vector<TBuildInput> BuildInputs(const TOption& option, const std::string& t
   bool assembler = false, compiler = false;
   for (const std::string& source : sources) {
     inputs.push_back({sourceWhat, source, true});
-    const std::string ext = UpperExt(source);
+    const std::string ext = UpperCaseExtension(source);
     assembler = assembler || ext == ".ASM";
     compiler = compiler || ext == ".C";
   }

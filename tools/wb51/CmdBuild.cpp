@@ -8,6 +8,7 @@
 
 #include "Args.h"
 #include "Command.h"
+#include "common/FileExtension.h"
 #include "common/Host.h"
 #include "common/PathNames.h"
 #include "project/Option.h"
@@ -47,7 +48,7 @@ int RunBuild(const std::vector<std::string>& argv) {
   }
 
   TProject project;
-  if (UpperExt(target) == ".PRJ") {
+  if (UpperCaseExtension(target) == ".PRJ") {
     const int loaded = project.LoadFromFile(target);
     for (const std::string& problem : project.LoadProblems) ReportError("build", problem);
     if (loaded != 0) {
