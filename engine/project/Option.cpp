@@ -246,6 +246,9 @@ std::optional<std::string> TOption::Serialize(const std::string& workingDir, std
   AppendTaggedRecord(b, optiontag::WorkingDir, workingDirBytes);
   AppendTaggedRecord(b, optiontag::PeripheralSim, std::string(1, PeripheralSim ? '\1' : '\0'), false);
   AppendTaggedRecord(b, optiontag::EditorEncoding, std::string(1, static_cast<char>(EditorEncoding)), false);
+  std::string crystal(4, '\0');
+  for (int i = 0; i < 4; ++i) crystal[i] = static_cast<char>(CrystalHz >> (8 * i) & 0xFF);
+  AppendTaggedRecord(b, optiontag::CrystalHz, crystal, false);
   return b;
 }
 
@@ -338,6 +341,13 @@ void TOption::Deserialize(const std::string& b) {
         break;
       case optiontag::EditorEncoding:
         if (!rec->Text.empty()) EditorEncoding = rec->Text[0] == 1 ? 1 : 0;
+        break;
+      case optiontag::CrystalHz:
+        if (rec->Text.size() == 4) {
+          uint32_t hz = 0;
+          for (int i = 3; i >= 0; --i) hz = hz << 8 | static_cast<uint8_t>(rec->Text[i]);
+          CrystalHz = hz >= MinCrystalHz && hz <= MaxCrystalHz ? hz : DefaultCrystalHz;
+        }
         break;
       case optiontag::RegisterDef:
         // A definition record shorter than a definition carries no usable

@@ -50,6 +50,10 @@ constexpr uint8_t PeripheralSim = 9;
 // One byte: the character set of new source files in the editor, 0 GBK,
 // 1 UTF-8. A file without it means GBK.
 constexpr uint8_t EditorEncoding = 10;
+// Four bytes, least significant first: the crystal frequency of the
+// simulated machine in Hz. A file without it, or a value out of range,
+// means 11.0592 MHz.
+constexpr uint8_t CrystalHz = 11;
 }  // namespace optiontag
 
 // Names of the settings' texts in messages, as the option dialog calls them.
@@ -117,6 +121,11 @@ class TOption {
   // Character set of the editor's new files (and of files that hold only
   // ASCII so far): 0 GBK, 1 UTF-8.
   uint8_t EditorEncoding = 0;
+  // Crystal frequency of the simulated machine in Hz: the stopwatch turns
+  // machine cycles (12 oscillator periods) into time with it.
+  static constexpr uint32_t DefaultCrystalHz = 11059200;
+  static constexpr uint32_t MinCrystalHz = 100000, MaxCrystalHz = 100000000;
+  uint32_t CrystalHz = DefaultCrystalHz;
 
   // Tag 7: the last working directory read from the file. When
   // ApplyWorkingDirectory is set (the default), Load also makes it the

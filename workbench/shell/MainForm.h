@@ -121,6 +121,8 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   QString CycleCounterText() const;
   QString StopwatchText() const;
   void ResetStopwatch();
+  // 设置 > 晶振频率...: asks the frequency in MHz for the stopwatch.
+  void ChooseCrystal();
   TOmf& Omf() const { return *Program; }
   TLongIntList& BreakpointTable() const { return *Breakpoints; }
   // The project, build and option commands with the build driver and their

@@ -1,8 +1,7 @@
 // The frame's part of the whole-machine simulation: the switch 设置 >
-// "外设仿真", the View commands of the serial terminal and the port panel,
-// and the cycle counter and stopwatch at the right of the status bar.
-// Connected to the emulator, none of it applies: the hardware runs the
-// peripherals, and the windows say so.
+// "外设仿真", the crystal frequency (设置 > "晶振频率..."), the View commands of the serial terminal and the port
+// panel, and the cycle counter and stopwatch at the right of the status bar. Connected to the emulator, none of it
+// applies: the hardware runs the peripherals, and the windows say so.
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
@@ -44,6 +43,21 @@ void TMainForm::SetPeripheralSim(bool on) {
   UpdateActions();
 }
 
+void TMainForm::ChooseCrystal() {
+  if (!AskText) return;
+  const QString current = QString::fromStdString(TStopwatchModel::MegahertzText(Options->CrystalHz));
+  const std::optional<QString> text = AskText(QStringLiteral("晶振频率"), QStringLiteral("晶振频率（MHz）："), current);
+  if (!text) return;
+  const std::optional<uint32_t> hz =
+      TStopwatchModel::ParseMegahertz(text->toStdString(), TOption::MinCrystalHz, TOption::MaxCrystalHz);
+  if (!hz) {
+    Host().ShowMessage("晶振频率应是 0.1 到 100 之间的 MHz 数：" + text->toStdString());
+    return;
+  }
+  Options->CrystalHz = *hz;
+  UpdateMachineCommands();
+}
+
 void TMainForm::CreateMachineCommands() {
   Stopwatch = std::make_unique<TStopwatchModel>();
 
@@ -54,6 +68,8 @@ void TMainForm::CreateMachineCommands() {
   connect(sim, &QAction::toggled, this, [this](bool on) {
     if (!Updating) SetPeripheralSim(on);
   });
+  QAction* crystal = AddAction("AOptionCrystal", "晶振频率...", "仿真时秒表所用的晶振频率", {});
+  connect(crystal, &QAction::triggered, this, &TMainForm::ChooseCrystal);
   QAction* terminal = AddAction("AViewTerminal", "串口终端", "串口终端窗口", {});
   terminal->setCheckable(true);
   connect(terminal, &QAction::triggered, this, [this] { ShowTerminal(); });
@@ -64,6 +80,7 @@ void TMainForm::CreateMachineCommands() {
   if (QMenu* option = findChild<QMenu*>(QStringLiteral("MenuOption"))) {
     option->addSeparator();
     option->addAction(sim);
+    option->addAction(crystal);
   }
   if (QMenu* view = findChild<QMenu*>(QStringLiteral("MenuView"))) {
     view->addSeparator();
@@ -81,8 +98,6 @@ void TMainForm::CreateMachineCommands() {
   StopwatchButton = new QToolButton(bar);
   StopwatchButton->setObjectName(QStringLiteral("StatusStopwatch"));
   StopwatchButton->setAutoRaise(true);
-  StopwatchButton->setToolTip(
-      QStringLiteral("秒表：上次清零以来的时间（按设定晶振 11.0592 MHz 计算）和机器周期；单击清零"));
   bar->addPermanentWidget(StopwatchButton);
   connect(StopwatchButton, &QToolButton::clicked, this, &TMainForm::ResetStopwatch);
   auto* timer = new QTimer(this);
@@ -102,6 +117,8 @@ void TMainForm::UpdateMachineCommands() {
   CycleLabel->setVisible(on);
   StopwatchButton->setVisible(on);
   if (on) {
+    StopwatchButton->setToolTip(QStringLiteral("秒表：上次清零以来的时间（按晶振 %1 MHz 计算）和机器周期；单击清零")
+                                    .arg(QString::fromStdString(TStopwatchModel::MegahertzText(Options->CrystalHz))));
     CycleLabel->setText(CycleCounterText());
     StopwatchButton->setText(StopwatchText());
     StopwatchButton->setAccessibleName(StopwatchButton->text());
@@ -114,6 +131,8 @@ QString TMainForm::CycleCounterText() const {
 }
 
 QString TMainForm::StopwatchText() const {
+  // At the settings' crystal, which a reload of the settings may change.
+  Stopwatch->CrystalHz = Options->CrystalHz;
   return QString::fromStdString(Stopwatch->StopwatchText(MachineModel->Cycles()));
 }
 

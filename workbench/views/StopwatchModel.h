@@ -3,7 +3,9 @@
 // reset, and the cycles and time since the stopwatch was last reset, at
 // the crystal frequency of the 12-clock core. Qt-free.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace wb51 {
 
@@ -23,6 +25,13 @@ class TStopwatchModel {
   std::string CounterText(uint64_t cycles) const;
   // "秒表 1085.069 µs（1000 周期）"
   std::string StopwatchText(uint64_t cycles) const;
+
+  // The frequency as the user writes it, in MHz: "11.0592", "12".
+  static std::string MegahertzText(double hz);
+  // A frequency typed in MHz ("12", "11.0592", blanks around it allowed),
+  // in Hz rounded to whole hertz; nullopt for anything else or outside
+  // minHz..maxHz.
+  static std::optional<uint32_t> ParseMegahertz(std::string_view text, uint32_t minHz, uint32_t maxHz);
 
  private:
   uint64_t Start = 0;

@@ -76,8 +76,9 @@ std::string GoldenDefaults(const std::string& workingDir) {
   b += Record(5, TOption::DefaultIncPath());
   b += Record(6, TOption::DefaultLibPath());
   b += Record(7, workingDir);
-  b += Record(9, std::string("\x01"));    // peripheral simulation on
-  b += Record(10, std::string(1, '\0'));  // the editor's new files in GBK
+  b += Record(9, std::string("\x01"));                  // peripheral simulation on
+  b += Record(10, std::string(1, '\0'));                // the editor's new files in GBK
+  b += Record(11, std::string("\x00\xC0\xA8\x00", 4));  // crystal 11059200 Hz
   return b;
 }
 
@@ -337,6 +338,7 @@ TEST_F(OptionTest, TextsAreWrittenInGbkAndATextWithoutAGbkFormIsRefused) {
                          {7, "/\xB9\xA4\xD7\xF7"},
                          {9, "\x01"},
                          {10, std::string(1, '\0')},
+                         {11, std::string("\x00\xC0\xA8\x00", 4)},
                      }));
 
   // A name GBK cannot hold is refused with a message naming it; the file
@@ -566,7 +568,7 @@ TEST_F(OptionTest, PeripheralSimulationSwitch) {
   EXPECT_TRUE(r.PeripheralSim);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 8);  // a file of a program without the switch (nor tag 10)
+  old.resize(old.size() - 15);  // a file of a program without the switch (nor tags 10 and 11)
   WriteBytes(Path, old);
   TOption fresh = Make();
   ASSERT_EQ(fresh.Load(), 0);
@@ -592,7 +594,7 @@ TEST_F(OptionTest, EditorEncodingRecord) {
   EXPECT_EQ(r.EditorEncoding, 1);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 4);  // written before the record existed
+  old.resize(old.size() - 11);  // written before the record existed (and tag 11)
   WriteBytes(Path, old);
   TOption fresh = Make();
   ASSERT_EQ(fresh.Load(), 0);
@@ -602,6 +604,41 @@ TEST_F(OptionTest, EditorEncodingRecord) {
   ASSERT_EQ(fresh.Load(), 0);
   EXPECT_EQ(fresh.EditorEncoding, 0);
   EXPECT_EQ(fresh.COther, "x");
+}
+
+// The crystal frequency travels in a record of its own (tag 11, four bytes,
+// least significant first): 11.0592 MHz by default and for a file without
+// it; a damaged record (wrong length, a frequency out of range) keeps the
+// default, and the records after it are still read.
+TEST_F(OptionTest, CrystalFrequencyRecord) {
+  TOption o = Make();
+  o.SetDefaults();
+  EXPECT_EQ(o.CrystalHz, 11059200u);
+  o.CrystalHz = 12000000;
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.CrystalHz, 12000000u);
+
+  std::string old = GoldenDefaults("/wd");
+  old.resize(old.size() - 7);  // written before the record existed
+  const struct {
+    std::string Tail;
+    uint32_t Hz;
+  } cases[] = {
+      {"", 11059200u},
+      {Record(11, std::string("\x00\x1B\xB7\x00", 4)), 12000000u},
+      {Record(11, std::string("\x00\x1B\xB7", 3)), 11059200u},      // too short
+      {Record(11, std::string("\x00\x00\x00\x00", 4)), 11059200u},  // 0 Hz: no clock
+      {Record(11, std::string("\xFF\xFF\xFF\xFF", 4)), 11059200u},  // 4.3 GHz
+  };
+  for (const auto& c : cases) {
+    WriteBytes(Path, old + c.Tail + Record(1, "x"));
+    TOption fresh = Make();
+    ASSERT_EQ(fresh.Load(), 0);
+    EXPECT_EQ(fresh.CrystalHz, c.Hz) << c.Tail.size();
+    EXPECT_EQ(fresh.COther, "x");
+  }
 }
 
 }  // namespace

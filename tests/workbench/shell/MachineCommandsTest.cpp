@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QtTest>
@@ -73,6 +74,7 @@ class MachineCommandsTest : public QObject {
   void terminalShowsWhatTheProgramSends();
   void portPanelKeyRaisesInt0();
   void cycleCounterAndStopwatch();
+  void crystalFrequencyIsAskedAndRemembered();
 };
 
 void MachineCommandsTest::switchIsRememberedAndResetsTheTarget() {
@@ -176,6 +178,47 @@ void MachineCommandsTest::cycleCounterAndStopwatch() {
   b.A("ADebugReset")->trigger();
   QCOMPARE(b.Form->CycleCounterText(), QStringLiteral("周期 0"));
   QCOMPARE(b.Form->StopwatchText(), QStringLiteral("秒表 0.000 µs（0 周期）"));
+}
+
+// 设置 > 晶振频率... asks in MHz (offering the current value); the stopwatch
+// and its tool tip follow, a restart keeps it, and a text that is no
+// frequency in range is refused with a message, keeping the old one.
+void MachineCommandsTest::crystalFrequencyIsAskedAndRemembered() {
+  TBench b;
+  QAction* crystal = b.A("AOptionCrystal");
+  QVERIFY(crystal);
+  QVERIFY(b.Form->findChild<QMenu*>(QStringLiteral("MenuOption"))->actions().contains(crystal));
+  QString offered;
+  QString answer = QStringLiteral("12");
+  b.Form->AskText = [&](const QString&, const QString&, const QString& initial) -> std::optional<QString> {
+    offered = initial;
+    return answer;
+  };
+  PutKeyCounter(b.Form->Cpu());
+  b.A("ADebugStep")->trigger();  // LJMP: two cycles
+  b.Form->ResetStopwatch();
+  b.A("ADebugStep")->trigger();  // SETB IT0: one cycle
+  crystal->trigger();
+  QCOMPARE(offered, QStringLiteral("11.0592"));
+  QCOMPARE(b.Form->Option().CrystalHz, 12000000u);
+  QCOMPARE(b.Form->StopwatchText(), QStringLiteral("秒表 1.000 µs（1 周期）"));
+  QVERIFY(
+      b.Form->findChild<QToolButton*>(QStringLiteral("StatusStopwatch"))->toolTip().contains(QStringLiteral("12 MHz")));
+
+  b.Restart();
+  QCOMPARE(b.Form->Option().CrystalHz, 12000000u);
+  b.Form->AskText = [&](const QString&, const QString&, const QString& initial) -> std::optional<QString> {
+    offered = initial;
+    return answer;
+  };
+  for (const char* bad : {"0", "12 MHz", "abc"}) {
+    answer = QString::fromLatin1(bad);
+    b.Host.ClearTranscript();
+    b.A("AOptionCrystal")->trigger();
+    QCOMPARE(offered, QStringLiteral("12"));
+    QCOMPARE(b.Form->Option().CrystalHz, 12000000u);
+    QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("晶振频率应是 0.1 到 100 之间的 MHz 数：") + answer}));
+  }
 }
 
 int main(int argc, char** argv) { return test::RunFrameTest<MachineCommandsTest>(argc, argv); }

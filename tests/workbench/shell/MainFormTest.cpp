@@ -164,6 +164,7 @@ void MainFormTest::actionTable() {
       {"AHelpAbout", "使用指南", "", ""},
       // The whole-machine simulation's switch and windows.
       {"AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", ""},
+      {"AOptionCrystal", "晶振频率...", "仿真时秒表所用的晶振频率", ""},
       {"AViewTerminal", "串口终端", "串口终端窗口", ""},
       {"AViewPorts", "端口", "端口引脚窗口", ""},
   };
@@ -267,7 +268,7 @@ void MainFormTest::menus() {
   QCOMPARE(Entries(menus[3]),
            QStringList({"AProjectNew", "AProjectOpen", "AProjectEdit", "AProjectClose", "-", "AProjectFileList"}));
   QCOMPARE(Entries(menus[4]), QStringList({"AOptionEmluatorMode", "AOptionSelectCommPort", "-", "AOptionReConnect", "-",
-                                           "AOptionPeripheralSim"}));
+                                           "AOptionPeripheralSim", "AOptionCrystal"}));
   QCOMPARE(Entries(menus[5]), QStringList({"AViewDebug", "AViewRegist", "AViewMemory1", "AViewMemory2", "AViewVariable",
                                            "[AViewStack]", "AViewCLMsg", "-", "AViewTerminal", "AViewPorts"}));
   QCOMPARE(Entries(menus[6]), QStringList({"AWindowCascad", "AWindowTitleH", "AWindowTitleV", "-", "AWindowPrevious",

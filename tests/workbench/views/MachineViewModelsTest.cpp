@@ -69,4 +69,22 @@ TEST(StopwatchModelTest, CyclesAndMicroseconds) {
   EXPECT_EQ(s.StopwatchText(2000), "秒表 1000.000 µs（1000 周期）");
 }
 
+// The crystal as the user types it in MHz and as the dialog offers it.
+TEST(StopwatchModelTest, CrystalInMegahertz) {
+  const struct {
+    const char* Text;
+    std::optional<uint32_t> Hz;
+  } cases[] = {
+      {"11.0592", 11059200u},  {" 12 ", 12000000u},    {"24.000", 24000000u},   {"0.1", 100000u},
+      {"100", 100000000u},     {"0.05", std::nullopt}, {"100.5", std::nullopt}, {"", std::nullopt},
+      {"12MHz", std::nullopt}, {"-12", std::nullopt},  {"1e7", std::nullopt},   {"nan", std::nullopt},
+      {"12,5", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TStopwatchModel::ParseMegahertz(c.Text, 100000, 100000000), c.Hz) << '"' << c.Text << '"';
+  EXPECT_EQ(TStopwatchModel::MegahertzText(11059200), "11.0592");
+  EXPECT_EQ(TStopwatchModel::MegahertzText(12000000), "12");
+  EXPECT_EQ(TStopwatchModel::MegahertzText(100000), "0.1");
+}
+
 }  // namespace
