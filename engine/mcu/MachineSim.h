@@ -44,7 +44,6 @@ struct TUartFrame {
 
 class TMachineSim {
  public:
-  static constexpr double DefaultCrystalHz = 11059200.0;
   static constexpr uint64_t Never = ~uint64_t{0};
   static constexpr uint64_t Now = Never - 1;
 

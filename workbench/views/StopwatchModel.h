@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "project/Option.h"
+
 namespace wb51 {
 
 class TStopwatchModel {
  public:
-  static constexpr double DefaultCrystalHz = 11059200.0;
-  double CrystalHz = DefaultCrystalHz;
+  double CrystalHz = TOption::DefaultCrystalHz;
 
   // cycles: the simulator's counter now. A counter below the start (the
   // target was reset) restarts the stopwatch at 0.
