@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -510,9 +511,27 @@ TWinSourceFile* TMainForm::AddEditor() {
     SetStatusText(1, QString());
   });
   TChildFrame* frame = AddChild(editor);
+  frame->setGeometry(EditorBounds());
   frame->show();
   Area->setActiveSubWindow(frame);
   return editor;
+}
+
+QRect TMainForm::EditorBounds() const {
+  // Editors take the place a new document window gets by default on
+  // Windows: three quarters of the client area, each one a title bar's
+  // height lower and to the right of the one before, starting again at the
+  // top left when the next one would leave the area.
+  const QSize area = Area->viewport()->size();
+  const QSize size(std::max(area.width() * 3 / 4, std::min(area.width(), 400)),
+                   std::max(area.height() * 3 / 4, std::min(area.height(), 300)));
+  const int step = std::max(Area->style()->pixelMetric(QStyle::PM_TitleBarHeight), 16);
+  int editors = 0;
+  for (TMdiChild* child : ChildWindows())
+    if (qobject_cast<TWinSourceFile*>(child)) ++editors;
+  const int room = std::max(std::min(area.width() - size.width(), area.height() - size.height()) / step, 0) + 1;
+  const int offset = ((editors - 1) % room) * step;
+  return QRect(QPoint(offset, offset), size);
 }
 
 TWinSourceFile* TMainForm::NewSourceFile() {

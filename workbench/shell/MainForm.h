@@ -290,6 +290,8 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   TChildFrame* AddChild(TMdiChild* child);
   // A new, active editor window.
   TWinSourceFile* AddEditor();
+  // Where a new editor window goes.
+  QRect EditorBounds() const;
   // Brings a child frame to the front (restoring it when minimised) and
   // activates it; null does nothing.
   void ActivateFrame(QMdiSubWindow* frame);

@@ -4,6 +4,7 @@
 // without the emulator stand-in.
 #include <QAction>
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,6 +84,7 @@ class MainFormTest : public QObject {
   void windowNavigationAndTiling();
   void menuMergingFollowsActiveChild();
   void openSourceFileComparesExactPath();
+  void editorsOpenLargeAndCascaded();
   void newFileTwice();
   void closeAllKeepsCancelledEditor();
   void closingAsksEditorsAndCancelKeepsWorkbenchOpen();
@@ -506,6 +509,26 @@ void MainFormTest::menuMergingFollowsActiveChild() {
   // Shortcuts of frame actions work while an editor's menus are merged.
   b.Form->OpenSourceFile(path);
   QVERIFY(b.Form->actions().contains(b.A("AFileNew")));
+}
+
+// A new editor takes three quarters of the client area (not the few lines
+// a bare MDI window would get), the next one a title bar lower and to the
+// right, and a window that would leave the area starts again at the corner.
+void MainFormTest::editorsOpenLargeAndCascaded() {
+  TBench b;
+  b.Form->resize(1000, 700);
+  QApplication::processEvents();
+  const QSize area = b.Form->findChild<QMdiArea*>()->viewport()->size();
+  QList<QRect> bounds;
+  for (int i = 0; i < 40; ++i) {
+    TWinSourceFile* editor = b.Form->OpenSourceFile(b.WriteFile(QStringLiteral("e%1.asm").arg(i), "NOP\n"));
+    bounds << editor->Frame()->geometry();
+  }
+  QCOMPARE(bounds[0].topLeft(), QPoint(0, 0));
+  QCOMPARE(bounds[0].size(), QSize(area.width() * 3 / 4, area.height() * 3 / 4));
+  QVERIFY(bounds[1].x() > 0 && bounds[1].x() == bounds[1].y());
+  for (const QRect& r : bounds) QVERIFY2(QRect(QPoint(0, 0), area).contains(r), qPrintable(QDebug::toString(r)));
+  QVERIFY(std::count(bounds.begin(), bounds.end(), bounds[0]) > 1);
 }
 
 void MainFormTest::openSourceFileComparesExactPath() {
