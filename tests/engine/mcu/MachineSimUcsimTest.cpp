@@ -40,6 +40,7 @@
 
 #include "mcu/Disassembler.h"
 #include "mcu/MachineSim.h"
+#include "support/ExternalPrograms.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -51,35 +52,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FindTool(const char* name) {
-#if defined(_WIN32)
-  (void)name;
-  return {};
-#else
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path candidate = fs::path(dir) / name;
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-#endif
-}
+std::string FindTool(const char* name) { return test::FindProgram(name); }
 
 std::string Capture(const std::string& command) {
   std::string output;
-#if !defined(_WIN32)
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-  if (!pipe) return output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
-#else
-  (void)command;
-#endif
+  test::RunShell(command, output);
   return output;
 }
 
-// Intel HEX into a 64 KB image; false on a malformed line.
 bool ReadIntelHex(const fs::path& path, std::vector<uint8_t>& code) {
   std::ifstream in(path);
   if (!in) return false;

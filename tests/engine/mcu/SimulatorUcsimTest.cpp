@@ -22,6 +22,8 @@
 
 #include "mcu/Disassembler.h"
 #include "mcu/Simulator.h"
+#include "support/ExternalPrograms.h"
+#include "support/UcsimSession.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -34,20 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint16_t XDataCompared = 0x300;  // DPTR stays below 0200H plus a few INC DPTR
-
-std::string FindS51() {
-#if defined(_WIN32)
-  return {};
-#else
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path candidate = fs::path(dir) / "s51";
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-#endif
-}
 
 // Builds a random program whose every jump lands on the next instruction,
 // so that the number of executed instructions is known in advance.
@@ -219,74 +207,23 @@ class TProgramGenerator {
   }
 };
 
-void WriteIntelHex(const fs::path& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path);
-  char line[80];
-  for (size_t at = 0; at < data.size(); at += 16) {
-    const size_t n = std::min<size_t>(16, data.size() - at);
-    unsigned sum = static_cast<unsigned>(n + (at >> 8) + (at & 0xFF));
-    int len = std::snprintf(line, sizeof line, ":%02X%04X00", static_cast<unsigned>(n), static_cast<unsigned>(at));
-    for (size_t k = 0; k < n; ++k) {
-      len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), "%02X", data[at + k]);
-      sum += data[at + k];
-    }
-    std::snprintf(line + len, sizeof line - static_cast<size_t>(len), "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    out << line;
-  }
-  out << ":00000001FF\n";
-}
-
-struct TReference {
-  int Pc = -1;
-  std::vector<std::vector<uint8_t>> Rows;  // every 16-byte row of the dumps, in order
-};
-
 // Runs the program in s51 and collects the final PC and the dump rows:
 // 16 rows of internal RAM, 8 rows of SFRs, then the external RAM rows.
-bool RunS51(const std::string& s51, const fs::path& dir, const std::vector<uint8_t>& code, int steps, TReference& ref) {
+bool RunS51(const std::string& s51, const fs::path& dir, const std::vector<uint8_t>& code, int steps,
+            test::TS51Dump& ref) {
   const fs::path hex = dir / "prog.ihx", script = dir / "cmds.txt";
-  WriteIntelHex(hex, code);
-  {
-    std::ofstream cmd(script);
-    // s51 would stop at its own stack checks; a wrapping SP is legal here.
-    cmd << "set error non-classified off\nset error stack off\nset error stack_overflow off\n"
-        << "fill rom 0 0xffff 0\nfill iram 0 0xff 0\nfill xram 0 0xffff 0\n"
-        << "file \"" << hex.string() << "\"\n"
-        << "step " << steps << "\n"
-        << "dump /h iram 0 0xff 16\ndump /h sfr 0x80 0xff 16\n"
-        << "dump /h xram 0 " << (XDataCompared - 1) << " 16\nquit\n";
-  }
-#if defined(_WIN32)
-  return false;
-#else
-  const std::string command = "'" + s51 + "' -t 8052 -b -q -C '" + script.string() + "' </dev/null 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-  if (!pipe) return false;
+  std::ofstream(hex) << test::IntelHexOf(code.data(), 0, static_cast<unsigned>(code.size() - 1));
+  std::ofstream(script) << test::S51StepScript(hex.string(), static_cast<uint64_t>(steps), XDataCompared);
   std::string output;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
-  static const std::regex row("^0x[0-9a-f]+((?: [0-9a-f]{2}){16}) .*");
-  static const std::regex stop("F 0x([0-9a-f]+)\\s*$");
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row)) {
-      std::istringstream bytes(m[1].str());
-      std::vector<uint8_t> r;
-      for (unsigned v; bytes >> std::hex >> v;) r.push_back(static_cast<uint8_t>(v));
-      ref.Rows.push_back(r);
-    } else if (std::regex_search(line, m, stop)) {
-      ref.Pc = static_cast<int>(std::stoul(m[1].str(), nullptr, 16));
-    }
-  }
+  test::RunShell(test::S51Command(s51, script.string()), output);
+  ref = test::ParseS51Dump(output);
   return ref.Rows.size() == 16 + 8 + XDataCompared / 16u;
-#endif
 }
 
 }  // namespace
 
 TEST(SimulatorUcsimTest, RandomProgramsMatchUcsim) {
-  const std::string s51 = FindS51();
+  const std::string s51 = test::FindProgram("s51");
   if (s51.empty()) GTEST_SKIP() << "s51 (package sdcc-ucsim) not installed";
   const fs::path dir = fs::temp_directory_path() / ("wb51-ucsim-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -301,7 +238,7 @@ TEST(SimulatorUcsimTest, RandomProgramsMatchUcsim) {
     gen.Generate(250);
     ASSERT_LT(gen.Code.size(), 0x800u);  // ACALL/AJMP targets stay in the first 2K page
 
-    TReference ref;
+    test::TS51Dump ref;
     ASSERT_TRUE(RunS51(s51, dir, gen.Code, gen.Steps, ref)) << "s51 output not understood";
 
     auto cpu = std::make_unique<TCPU>();

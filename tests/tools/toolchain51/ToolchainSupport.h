@@ -16,6 +16,7 @@
 #include "a51/SourceText.h"
 #include "l51/Linker.h"
 #include "omf51/ObjectModule.h"
+#include "support/ExternalPrograms.h"
 
 namespace wb51::test {
 
@@ -121,27 +122,6 @@ inline omf51::TObjectModule ObjectOf(const std::string& text, const std::string&
   a51::TAsmResult r = a51::Assemble(SourceOf(text, name + ".ASM"), name, options);
   EXPECT_EQ(r.Errors, 0) << Join(Diagnostics(r));
   return r.Object ? *r.Object : omf51::TObjectModule{};
-}
-
-// A program on the search path, or empty.
-inline std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path candidate = fs::path(dir) / name;
-    if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return {};
-}
-
-// Runs a shell command line, returning its exit status and output.
-inline int RunShell(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  return ::pclose(pipe);
 }
 
 inline std::string ToolPath(const std::string& tool) { return std::string(WB51_TOOLCHAIN_DIR) + "/" + tool; }

@@ -14,60 +14,22 @@
 #include "mcu/Cpu.h"
 #include "mcu/Simulator.h"
 #include "objcode/Omf.h"
+#include "support/UcsimSession.h"
 
 namespace wb51::test {
 namespace {
 
 constexpr unsigned XDataCompared = 0x200;
 
-struct TS51State {
-  int Pc = -1;
-  std::vector<std::vector<uint8_t>> Rows;  // 16 IRAM rows, 8 SFR rows, the XDATA rows
-};
-
-std::string HexOf(const TCPU& cpu, uint16_t begin, uint16_t end) {
-  std::string out;
-  char line[80];
-  for (unsigned at = begin; at <= end; at += 16) {
-    const unsigned n = std::min(16u, end + 1u - at);
-    unsigned sum = n + (at >> 8) + (at & 0xFF);
-    int len = std::snprintf(line, sizeof line, ":%02X%04X00", n, at);
-    for (unsigned k = 0; k < n; ++k) {
-      len += std::snprintf(line + len, sizeof line - static_cast<size_t>(len), "%02X", cpu.Code[at + k]);
-      sum += cpu.Code[at + k];
-    }
-    std::snprintf(line + len, sizeof line - static_cast<size_t>(len), "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-    out += line;
-  }
-  return out + ":00000001FF\n";
-}
+using TS51State = TS51Dump;
 
 bool RunS51(const std::string& s51, const TScratchDir& dir, const TCPU& cpu, uint16_t end, uint64_t steps,
             TS51State& state) {
-  dir.Write("prog.ihx", HexOf(cpu, 0, end));
-  dir.Write("cmds.txt",
-            "set error non-classified off\nset error stack off\nset error stack_overflow off\n"
-            "fill rom 0 0xffff 0\nfill iram 0 0xff 0\nfill xram 0 0xffff 0\n"
-            "file \"" +
-                dir.File("prog.ihx").string() + "\"\n" + "step " + std::to_string(steps) + "\n" +
-                "dump /h iram 0 0xff 16\ndump /h sfr 0x80 0xff 16\n" + "dump /h xram 0 " +
-                std::to_string(XDataCompared - 1) + " 16\nquit\n");
+  dir.Write("prog.ihx", IntelHexOf(cpu.Code, 0, end));
+  dir.Write("cmds.txt", S51StepScript(dir.File("prog.ihx").string(), steps, XDataCompared));
   std::string output;
-  RunShell("'" + s51 + "' -t 8052 -b -q -C '" + dir.File("cmds.txt").string() + "' </dev/null", output);
-  static const std::regex row("^0x[0-9a-f]+((?: [0-9a-f]{2}){16}) .*");
-  static const std::regex stop("F 0x([0-9a-f]+)\\s*$");
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (std::regex_match(line, m, row)) {
-      std::istringstream bytes(m[1].str());
-      std::vector<uint8_t> r;
-      for (unsigned v; bytes >> std::hex >> v;) r.push_back(static_cast<uint8_t>(v));
-      state.Rows.push_back(r);
-    } else if (std::regex_search(line, m, stop)) {
-      state.Pc = static_cast<int>(std::stoul(m[1].str(), nullptr, 16));
-    }
-  }
+  RunShell(S51Command(s51, dir.File("cmds.txt").string()), output);
+  state = ParseS51Dump(output);
   return state.Rows.size() == 16 + 8 + XDataCompared / 16;
 }
 
