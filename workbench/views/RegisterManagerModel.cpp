@@ -15,19 +15,15 @@ std::string Hex2Text(unsigned value) {
   return text;
 }
 
-size_t Utf8Characters(const std::string& text) {
-  size_t count = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
-}
-
 }  // namespace
 
 std::string RegisterItemText(const TRegisterDef& def) {
+  // Padded to nine bytes of the name's GBK form: a Chinese character takes
+  // two bytes and two columns of the list's fixed-width font, so the
+  // addresses line up under each other whatever the names are.
   std::string name = def.Name;
-  const size_t characters = Utf8Characters(name);
-  if (characters < TRegisterDef::MaxNameLength) name.append(TRegisterDef::MaxNameLength - characters, ' ');
+  const size_t width = Utf8ToGbk(name).size();
+  if (width < TRegisterDef::MaxNameLength) name.append(TRegisterDef::MaxNameLength - width, ' ');
   std::string text = name + " " + Hex2Text(def.Addr) + "(L)";
   if (def.IsPair) text += ", " + Hex2Text(def.HighAddr) + "(H)";
   return text;

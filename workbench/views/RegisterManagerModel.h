@@ -20,7 +20,8 @@ struct TRegisterFields {
 };
 
 // "%-9s %.2X(L)" with the name and the low address, then ", %.2X(H)" with
-// the high address for a pair. The name is padded by characters.
+// the high address for a pair. The name is padded to nine bytes of its GBK
+// form (the columns it takes in a fixed-width font).
 std::string RegisterItemText(const TRegisterDef& def);
 
 // The name cut to what a settings record keeps: at most 9 bytes in GBK,

@@ -57,6 +57,9 @@ std::vector<size_t> TRegisterViewModel::ShowRegisterValues() {
     if (cell.Register < 0) {
       caption = Format("%.4X", Cpu.PC);
       changed = Cpu.PC != Previous.PC;
+    } else if (static_cast<size_t>(cell.Register) >= Cpu.RegisterDefs.size()) {
+      // The set was replaced under a window that is about to be closed and
+      // made anew: its register is gone, nothing is read.
     } else {
       const uint16_t value = Cpu.GetRegisterValue(cell.Register);
       const TRegisterDef& def = Cpu.RegisterDefs[static_cast<size_t>(cell.Register)];

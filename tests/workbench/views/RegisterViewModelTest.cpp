@@ -118,6 +118,18 @@ TEST(RegisterViewModelTest, ChangedValuesAreMarkedUntilAStepLeavesThem) {
   EXPECT_TRUE(m.ShowRegisterValues().empty());
 }
 
+TEST(RegisterViewModelTest, ASetReplacedUnderTheWindowIsNotReadBeyondItsEnd) {
+  TImages i;
+  TRegisterViewModel m(*i.Cpu, *i.Previous);
+  m.ShowRegisterValues();
+  // The manager kept two registers; the window is closed only afterwards.
+  i.Cpu->RegisterDefs.resize(2);
+  i.Previous->RegisterDefs.resize(2);
+  m.ShowRegisterValues();
+  EXPECT_EQ(m.Cells()[3].Caption, "00");    // ACC is still there
+  EXPECT_EQ(m.Cells().back().Caption, "");  // IE is gone
+}
+
 TEST(RegisterViewModelTest, WorkingRegistersFollowTheBank) {
   TImages i;
   TRegisterViewModel m(*i.Cpu, *i.Previous);
@@ -220,10 +232,25 @@ TEST(RegisterManagerModelTest, NamesAreCutToWhatTheSettingsKeep) {
   EXPECT_EQ(RegisterNameCut("ABCDEFGHIJK"), "ABCDEFGHI");
   EXPECT_EQ(RegisterNameCut("计数器甲乙"), "计数器甲");  // 8 bytes in GBK; a fifth would split
   EXPECT_EQ(RegisterNameCut("A计数器甲乙"), "A计数器甲");
-  TRegisterDef def;
-  def.Name = "计数";
-  def.Addr = 0x30;
-  EXPECT_EQ(RegisterItemText(def), "计数        30(L)");
+  // The list pads names to nine bytes of GBK, two per Chinese character,
+  // so the addresses stand in one column of the fixed-width font.
+  const struct {
+    const char* Name;
+    uint8_t IsPair;
+    const char* Item;
+  } items[] = {
+      {"计数", 0, "计数      30(L)"},
+      {"A计数器甲", 1, "A计数器甲 30(L), 31(H)"},
+      {"ACC", 0, "ACC       30(L)"},
+  };
+  for (const auto& c : items) {
+    TRegisterDef def;
+    def.Name = c.Name;
+    def.IsPair = c.IsPair;
+    def.Addr = 0x30;
+    def.HighAddr = 0x31;
+    EXPECT_EQ(RegisterItemText(def), c.Item) << c.Name;
+  }
 }
 
 }  // namespace
