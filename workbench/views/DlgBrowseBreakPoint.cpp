@@ -38,7 +38,7 @@ TDlgBrowseBreakPoint::TDlgBrowseBreakPoint(const TOmf& omf, INumberInput& number
   auto* countLabel = new QLabel(QStringLiteral("断点个数："), this);
   LBreakNum = new QLabel(QStringLiteral("0"), this);
   LBreakNum->setObjectName(QStringLiteral("LBreakNum"));
-  LBreakNum->setAccessibleName(QStringLiteral("断点个数"));
+  LBreakNum->setAccessibleName(QStringLiteral("断点个数：0"));
   auto button = [this](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
     b->setObjectName(QString::fromLatin1(name));
@@ -101,6 +101,8 @@ void TDlgBrowseBreakPoint::Fill() {
     }
   }
   LBreakNum->setText(QString::number(List.Count()));
+  // A label with an accessible name no longer offers its text: the name carries the count.
+  LBreakNum->setAccessibleName(QStringLiteral("断点个数：%1").arg(List.Count()));
 }
 
 void TDlgBrowseBreakPoint::Add() {

@@ -130,10 +130,13 @@ class TMemoryGrid : public QWidget, public IPaintedRows {
   }
   void keyPressEvent(QKeyEvent* event) override {
     const int key = event->key();
-    const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    if (!keypad && key >= Qt::Key_0 && key <= Qt::Key_9) {
+    // Keypad digits are not typed; neither are Ctrl, Alt or Meta with a
+    // letter or digit (Ctrl+C is a command, not the digit C).
+    const bool typing =
+        !(event->modifiers() & (Qt::KeypadModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing && key >= Qt::Key_0 && key <= Qt::Key_9) {
       Owner.Model->TypeDigit(key - Qt::Key_0);
-    } else if (!keypad && key >= Qt::Key_A && key <= Qt::Key_F) {
+    } else if (typing && key >= Qt::Key_A && key <= Qt::Key_F) {
       Owner.Model->TypeDigit(key - Qt::Key_A + 10);
     } else if (key == Qt::Key_Left) {
       Owner.Model->Key(TMemoryKey::Left);

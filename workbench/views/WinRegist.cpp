@@ -33,6 +33,7 @@ TWinRegist::TWinRegist(IChildHost& host, const TRegistWindowContext& context)
 
   Scroll = new QScrollArea(this);
   Scroll->setObjectName(QStringLiteral("RegistScroll"));
+  Scroll->setAccessibleName(QStringLiteral("寄存器列表"));
   Scroll->setFrameShape(QFrame::NoFrame);
   Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Scroll->setWidgetResizable(false);
@@ -64,7 +65,6 @@ TWinRegist::TWinRegist(IChildHost& host, const TRegistWindowContext& context)
       label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       label->setAlignment(Qt::AlignCenter);
       label->setAutoFillBackground(true);
-      label->setAccessibleName(QStringLiteral("%1的值").arg(name));
       widget = label;
     }
     // Any register name is fine as an object name; the number identifies the cell too.
@@ -123,6 +123,10 @@ void TWinRegist::ShowCell(size_t k) {
   pal.setColor(QPalette::WindowText, cell.Changed ? ChangedColour : palette().color(QPalette::WindowText));
   label->setPalette(pal);
   label->setText(QString::fromStdString(cell.Caption));
+  // A label with an accessible name no longer offers its text to screen
+  // readers: the name carries the value.
+  const QString name = QString::fromStdString(Model->Cells()[k - 1].Caption);
+  label->setAccessibleName(QStringLiteral("%1的值：%2").arg(name, QString::fromStdString(cell.Caption)));
   label->setAccessibleDescription(cell.Changed ? QStringLiteral("已改变") : QString());
 }
 

@@ -4,13 +4,17 @@
 // and load information, the listing file and the saving of memory; a
 // debugging session on the SDCC fixture; the memory windows against the
 // ice51 stand-in; what screen readers are told.
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +146,34 @@ QStringList Entries(QMenu* menu) {
   return list;
 }
 
+// The controls of a window or dialog that a screen reader would say
+// nothing for: no accessible name and no text, or a label whose shown text
+// the reader never gets (an accessible name hides a label's text).
+QStringList SilentControls(QWidget* root) {
+  QStringList silent;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    // Qt's own parts of a control (viewports, scroll bar containers, headers) speak through it.
+    const QWidget* parent = w->parentWidget();
+    if (w->objectName().startsWith(QLatin1String("qt_")) ||
+        (parent && parent->objectName().startsWith(QLatin1String("qt_"))) || qobject_cast<QHeaderView*>(w) ||
+        QByteArray(w->metaObject()->className()) == "QTableCornerButton" || !w->isVisibleTo(root))
+      continue;
+    auto* label = qobject_cast<QLabel*>(w);
+    const bool control = label || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                         qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+                         qobject_cast<QScrollBar*>(w) || qobject_cast<QGroupBox*>(w);
+    if (!control) continue;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    const QString said = a ? a->text(QAccessible::Name) + QLatin1Char(' ') + a->text(QAccessible::Value) : QString();
+    QString shown = label ? label->text() : QString();
+    shown.remove(QLatin1Char('&'));
+    if (said.trimmed().isEmpty() || !said.contains(shown))
+      silent << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName() +
+                    QLatin1Char(' ') + shown;
+  }
+  return silent;
+}
+
 QLabel* ValueLabel(TWinRegist* regist, const char* name) {
   const auto& cells = regist->ViewModel().Cells();
   for (size_t k = 0; k + 1 < cells.size(); ++k)
@@ -165,6 +197,7 @@ class DataViewsTest : public QObject {
   void listFileOutput();
   void savingMemory();
   void screenReadersSeeThePaintedTable();
+  void everyControlSpeaksToScreenReaders();
   void screenshots();
 };
 
@@ -230,9 +263,16 @@ void DataViewsTest::sdccDebuggingSession() {
   QCOMPARE(b.Form->Cpu().IRam[0x30], uint8_t(0x5A));
   QCOMPARE(QString::fromStdString(ram->ViewModel().CellText({4, 1})), QStringLiteral("5A"));
   TWinMemory* rom = b.Memory(1);
+  // The debug window's disassembly follows a byte typed into program memory.
+  TWinDebug* debug = b.Form->DebugWindow();
+  debug->ViewModel().SetViewMode(TViewMode::Disasm);
+  debug->ViewModel().ShowFrom(0x0000);
+  debug->ViewModel().RepaintText();
+  QVERIFY(QString::fromStdString(debug->ViewModel().RowText(0)).contains(QStringLiteral("LJMP")));
   QTest::mouseClick(rom->Grid(), Qt::LeftButton, {}, CellRect(rom, 1, 1).topLeft() + QPoint(2, 2));
   QTest::keyClicks(rom->Grid(), QStringLiteral("00"));
   QCOMPARE(b.Form->Cpu().Code[0x0000], uint8_t(0x00));
+  QVERIFY(QString::fromStdString(debug->ViewModel().RowText(0)).contains(QStringLiteral("NOP")));
   QVERIFY(RedPixels(rom->Grid(), CellRect(rom, 1, 1)) > 5);  // differs from before the last step
 
   // The breakpoint browser lists module and line.
@@ -447,6 +487,13 @@ void DataViewsTest::memoryWindowSpacesMenusAndScrolling() {
   QCOMPARE(m->ViewModel().DigitPosition(), 0);
   QTest::keyClick(m->Grid(), Qt::Key_7);
   QCOMPARE(b.Form->Cpu().Code[0x1010 + 16 * (rows - 2)], uint8_t(0x70));
+  // Ctrl with a letter is a command, not the digit; Shift with a letter is the digit.
+  QTest::keyClick(m->Grid(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(m->Grid(), Qt::Key_A, Qt::AltModifier);
+  QCOMPARE(b.Form->Cpu().Code[0x1010 + 16 * (rows - 2)], uint8_t(0x70));
+  QCOMPARE(m->ViewModel().DigitPosition(), 1);
+  QTest::keyClick(m->Grid(), Qt::Key_B, Qt::ShiftModifier);
+  QCOMPARE(b.Form->Cpu().Code[0x1010 + 16 * (rows - 2)], uint8_t(0x7B));
   // The second window is independent.
   b.A("AViewMemory2")->trigger();
   QCOMPARE(b.Memory(2)->Number(), 2);
@@ -508,6 +555,10 @@ void DataViewsTest::memoryWindowsOnTheEmulator() {
     b.Form->Cpu().IRam[0x32] = 0;
     ram->WindowAction(QStringLiteral("ActionReload"))->trigger();
     QCOMPARE(b.Form->Cpu().IRam[0x32], uint8_t(0xA5));
+    // After the emulator was reset, a window on program memory reads it again.
+    b.Form->Cpu().Code[0x0102] = 0x22;
+    b.A("ADebugReset")->trigger();
+    QCOMPARE(b.Form->Cpu().Code[0x0102], uint8_t(0x80));
     // Saving 0000 to FFFF reads the whole space from the emulator first.
     b.Form->Cpu().Code[0x0102] = 0x33;
     b.Form->Cpu().Code[0xFFFF] = 0x44;
@@ -744,8 +795,13 @@ void DataViewsTest::listFileOutput() {
   std::copy(std::begin(code), std::end(code), b.Form->Cpu().Code + 0x2345);
   b.SaveTarget = b.Dir.filePath(QStringLiteral("mnemonic.lst"));
   WhileModal(*d, [&] {
-    d->ECodeBegin->setText(QStringLiteral("12345"));
-    d->ECodeEnd->setText(QStringLiteral("2348"));
+    // Typed blanks and letters past F are dropped.
+    d->ECodeBegin->clear();
+    QTest::keyClicks(d->ECodeBegin, QStringLiteral("1 2G3x45"));
+    QCOMPARE(d->ECodeBegin->text(), QStringLiteral("12345"));
+    d->ECodeEnd->clear();
+    QTest::keyClicks(d->ECodeEnd, QStringLiteral("23 48"));
+    QCOMPARE(d->ECodeEnd->text(), QStringLiteral("2348"));
     d->CBAddress->setChecked(false);
     d->CBCode->setChecked(false);
     d->Button1->click();
@@ -869,13 +925,61 @@ void DataViewsTest::screenReadersSeeThePaintedTable() {
   QVERIFY(grid->childAt(grid->child(2)->rect().center().x(), grid->child(2)->rect().center().y()) == grid->child(2));
   // The other views: named controls whose texts are what is shown.
   b.A("AViewRegist")->trigger();
+  // A value cell's name carries what it shows, and follows it.
   QAccessibleInterface* pc = QAccessible::queryAccessibleInterface(b.Regist()->CellWidget(1));
-  QCOMPARE(pc->text(QAccessible::Name), QStringLiteral("PC的值"));
+  b.Form->Cpu().PC = 0x0123;
+  b.Regist()->ShowRegisterValues();
+  QCOMPARE(pc->text(QAccessible::Name), QStringLiteral("PC的值：0123"));
   b.Texts = {QStringLiteral("yy")};
   b.A("ADebugAddValue")->trigger();
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(b.Variables()->LBVariabl());
   QCOMPARE(list->text(QAccessible::Name), QStringLiteral("变量列表"));
   QCOMPARE(list->child(0)->text(QAccessible::Name), QStringLiteral("yy: not definition"));
+}
+
+// Every control of these windows and dialogs has a name a screen reader
+// says, and a label's shown text (a register's value, the number of
+// breakpoints) reaches the reader.
+void DataViewsTest::everyControlSpeaksToScreenReaders() {
+  TBench b;
+  b.LoadSdcc();
+  b.Form->BreakpointTable().Add(0x006C);
+  for (const char* view : {"AViewRegist", "AViewMemory1", "AViewVariable"}) b.A(view)->trigger();
+  b.Texts = {QStringLiteral("counter")};
+  b.A("ADebugAddValue")->trigger();
+  QWidget* windows[] = {b.Regist(), b.Memory(1), b.Variables()};
+  for (QWidget* w : windows) QCOMPARE(SilentControls(w), QStringList());
+
+  TDlgBrowseBreakPoint* breakpoints = b.Form->DlgBrowseBreakPoint();
+  QString count;
+  WhileModal(*breakpoints, [&] {
+    QCOMPARE(SilentControls(breakpoints), QStringList());
+    count = QAccessible::queryAccessibleInterface(breakpoints->LBreakNum)->text(QAccessible::Name);
+    breakpoints->BtnCancel->click();
+  });
+  b.A("ADebugBrowseBreakPoint")->trigger();
+  QCOMPARE(count, QStringLiteral("断点个数：1"));
+
+  TDlgBrowseModule* modules = b.Form->DlgBrowseModule();
+  WhileModal(*modules, [&] {
+    QCOMPARE(SilentControls(modules), QStringList());
+    modules->BtnCancel->click();
+  });
+  b.A("ACompileBrowseModule")->trigger();
+  TDlgLoadInfo* info = b.Form->DlgLoadInfo();
+  WhileModal(*info, [&] {
+    QCOMPARE(SilentControls(info), QStringList());
+    info->BtnOK->click();
+  });
+  b.A("ACompileLoadFileInfo")->trigger();
+  TDlgRegistorMange* manager = b.Form->DlgRegistorMange();
+  WhileModal(*manager, [&] {
+    QCOMPARE(SilentControls(manager), QStringList());
+    QCOMPARE(SilentControls(manager->PropertyDialog()), QStringList());
+    manager->BtnCancel->click();
+  });
+  b.Regist()->WindowAction(QStringLiteral("ActionRegistorMange"))->trigger();
+  QCOMPARE(SilentControls(b.Form->DlgOutList()), QStringList());
 }
 
 // The debugging layout and every dialog as pictures, for the documentation:
