@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenu>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +31,17 @@ namespace {
 
 std::u16string_view View(const QString& text) {
   return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
+}
+
+// The text as the document holds it, character for character, with '\n'
+// between the lines. toPlainText would also turn non-breaking spaces into
+// blanks and line separators (U+2028) into line breaks: a save would change
+// what the user never touched, and positions would no longer be the
+// cursor's.
+QString DocumentText(const QTextDocument* document) {
+  QString text = document->toRawText();
+  text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  return text;
 }
 
 // Style bits of the settings' editor font.
@@ -291,7 +303,7 @@ void TWinSourceFile::SetModified(bool modified) {
 }
 
 bool TWinSourceFile::WriteTo(const QString& path) {
-  const std::string text = Edit->toPlainText().toStdString();
+  const std::string text = DocumentText(Edit->document()).toStdString();
   std::string unencodable;
   std::optional<std::string> bytes = EncodeSource(text, FileFormat, &unencodable);
   if (!bytes) {
@@ -363,10 +375,12 @@ void TWinSourceFile::closeEvent(QCloseEvent* event) {
 }
 
 void TWinSourceFile::GoToLine(int index) {
-  const TLineRange range = LineRange(View(Edit->toPlainText()), index);
+  const TLineRange range = LineRange(View(DocumentText(Edit->document())), index);
+  // The whole line selected with the caret at its start: the anchor at the
+  // line's end, so the status bar shows column 1.
   QTextCursor cursor = Edit->textCursor();
-  cursor.setPosition(static_cast<int>(range.Start));
-  cursor.setPosition(static_cast<int>(range.Start + range.Length), QTextCursor::KeepAnchor);
+  cursor.setPosition(static_cast<int>(range.Start + range.Length));
+  cursor.setPosition(static_cast<int>(range.Start), QTextCursor::KeepAnchor);
   Edit->setTextCursor(cursor);
   Edit->centerCursor();
   Edit->setFocus();
@@ -378,7 +392,7 @@ void TWinSourceFile::PostSelectLine(int line) {
 
 bool TWinSourceFile::FindNext() {
   TDlgFindText* dlg = TDlgFindText::Shared(window());
-  const QString text = Edit->toPlainText();
+  const QString text = DocumentText(Edit->document());
   const QTextCursor cursor = Edit->textCursor();
   const size_t start = FindNextStart(static_cast<size_t>(cursor.selectionStart()),
                                      static_cast<size_t>(cursor.selectionEnd() - cursor.selectionStart()),

@@ -215,7 +215,7 @@ void BuildCommandsTest::singleFileBuildAndTheErrorLine() {
   QCOMPARE(b.Form->ActiveChild(), editor);
   QTRY_COMPARE(editor->Editor()->textCursor().selectedText(), QStringLiteral("NOP"));
   QCOMPARE(editor->Editor()->textCursor().blockNumber(), 6);
-  QCOMPARE(b.Form->StatusText(0).left(6), QStringLiteral("行:  7，"));
+  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  7，列:  1"));
 }
 
 void BuildCommandsTest::buildAndLoadWithCtrlF9() {

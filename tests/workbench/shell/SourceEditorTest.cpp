@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -96,6 +97,14 @@ void SourceEditorTest::charactersetAndLineEndsKeptOnSave() {
       {"bom.c", "\xEF\xBB\xBFint a;\r\n", "\xEF\xBB\xBFXint a;\r\n"},
       {"cr.asm", "NOP\rRET\r", "XNOP\rRET\r"},
       {"noend.asm", "NOP", "XNOP"},
+      // Characters the text control treats specially stay as they were: a
+      // non-breaking space and a line separator (U+2028).
+      {"nbsp.asm", "NOP\xC2\xA0; \xE5\xBB\xB6\r\n", "XNOP\xC2\xA0; \xE5\xBB\xB6\r\n"},
+      {"lsep.c",
+       "a\xE2\x80\xA8"
+       "b\n",
+       "Xa\xE2\x80\xA8"
+       "b\n"},
   };
   for (const TCase& c : cases) {
     const QString path = b.WriteFile(QString::fromLatin1(c.Name), c.Bytes);
@@ -263,6 +272,24 @@ void SourceEditorTest::saveQuestionOnCloseAndReload() {
   fresh->Frame()->close();
   QVERIFY(b.Form->ChildWindows().contains(fresh));
 
+  // Yes with a save that fails (the file's folder is gone): told why, and
+  // the window stays with its text.
+  QVERIFY(QDir(b.Dir.path()).mkdir(QStringLiteral("gone")));
+  const QString lost = b.WriteFile(QStringLiteral("gone/l.asm"), "NOP\n");
+  TWinSourceFile* orphan = b.Form->OpenSourceFile(lost);
+  Type(orphan, QStringLiteral("X"));
+  QVERIFY(QDir(b.Dir.filePath(QStringLiteral("gone"))).removeRecursively());
+  b.Host.QueueAnswer(TAnswer::Yes);
+  orphan->Frame()->close();
+  QVERIFY(b.Form->ChildWindows().contains(orphan));
+  QCOMPARE(b.Host.Transcript().last(), QStringLiteral("不能保存文件：") + lost);
+  QCOMPARE(orphan->Editor()->toPlainText(), QStringLiteral("XNOP\n"));
+  QVERIFY(orphan->Modified());
+  b.Host.QueueAnswer(TAnswer::No);
+  orphan->Frame()->close();
+  QTRY_VERIFY(!b.Form->ChildWindows().contains(orphan));
+  b.Form->MdiArea()->setActiveSubWindow(fresh->Frame());
+
   // No closes it, drops the change, and the status bar forgets the mark.
   QCOMPARE(b.Form->StatusText(1), QStringLiteral("已修改"));
   b.Host.QueueAnswer(TAnswer::No);
@@ -345,12 +372,15 @@ void SourceEditorTest::goToLine() {
   });
   editor->findChild<QAction*>(QStringLiteral("ASearchGoToLine"))->trigger();
   QCOMPARE(Selected(editor), QStringLiteral("second"));
-  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  2，列:  7"));
-  // Line 1 selects the first line; the caret shows at its start... its end
-  // after the selection, so the start is checked through the request of the
-  // message window, which selects once the current command has returned.
+  // The caret stands at the start of the selected line.
+  QCOMPARE(editor->Editor()->textCursor().position(), 6);
+  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  2，列:  1"));
+  // Line 1 selects the first line, caret at line 1, column 1.
   editor->GoToLine(0);
   QCOMPARE(Selected(editor), QStringLiteral("first"));
+  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  1，列:  1"));
+  // The request of the message window selects once the current command has
+  // returned.
   editor->PostSelectLine(3);
   QCOMPARE(Selected(editor), QStringLiteral("first"));
   QTRY_COMPARE(Selected(editor), QStringLiteral("third"));
@@ -363,9 +393,13 @@ void SourceEditorTest::goToLine() {
   });
   editor->GoToLineDialog();
   QCOMPARE(Selected(editor), QStringLiteral("third"));
+  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  3，列:  1"));
+  // Find next after a go to line starts behind the selected line.
+  TDlgFindText* find = TDlgFindText::Shared(b.Form.get());
+  find->EFindText->setText(QStringLiteral("i"));
   editor->GoToLine(0);
-  editor->Editor()->moveCursor(QTextCursor::StartOfLine);
-  QCOMPARE(b.Form->StatusText(0), QStringLiteral("行:  1，列:  1"));
+  QVERIFY(editor->FindNext());
+  QCOMPARE(editor->Editor()->textCursor().selectionStart(), 15);  // in "third", not "first"
 }
 
 void SourceEditorTest::fontAppliesToFilesOpenedLater() {
@@ -429,6 +463,11 @@ void SourceEditorTest::statusBarModifiedMarkAndCaption() {
   QVERIFY(redo->isEnabled());
   redo->trigger();
   QCOMPARE(editor->Editor()->toPlainText(), QStringLiteral("NOP\n  RET\n"));
+  // Paste follows the clipboard.
+  QApplication::clipboard()->setText(QStringLiteral("MOV A,#1"));
+  QVERIFY(editor->findChild<QAction*>(QStringLiteral("AEditPast"))->isEnabled());
+  QApplication::clipboard()->clear();
+  QVERIFY(!editor->findChild<QAction*>(QStringLiteral("AEditPast"))->isEnabled());
   // Copy and cut follow the selection.
   QVERIFY(!editor->findChild<QAction*>(QStringLiteral("AEditCopy"))->isEnabled());
   editor->GoToLine(0);
