@@ -9,7 +9,18 @@
 namespace wb51 {
 
 TProject::~TProject() {
-  if (IsOpen()) SaveToFile(FileName);
+  if (IsOpen()) SaveIfChanged();
+}
+
+bool TProject::Changed() const { return Files != StoredFiles || Libs != StoredLibs; }
+
+int TProject::SaveIfChanged(std::string* error) {
+  if (!IsOpen()) return 0;
+  if (!Changed() && FileExists(FileName)) return 0;
+  if (SaveToFile(FileName, error) != 0) return -1;
+  StoredFiles = Files;
+  StoredLibs = Libs;
+  return 0;
 }
 
 std::optional<std::string> TProject::Serialize(std::string* error) const {
@@ -53,12 +64,16 @@ int TProject::LoadFromFile(const std::string& path) {
   Libs.clear();
   LoadProblems.clear();
   FileName = path;
+  StoredFiles.clear();
+  StoredLibs.clear();
   TFileText file = ReadTextFile(path);
   if (!file.Bytes) {
     if (file.TooLarge) LoadProblems.push_back(file.Error);
     return -1;
   }
   Deserialize(*file.Bytes);
+  StoredFiles = Files;
+  StoredLibs = Libs;
   return 0;
 }
 
@@ -73,14 +88,14 @@ int TProject::SaveToFile(const std::string& path, std::string* error) const {
 
 int OpenProject(TProject& project, TOption& option, const std::string& path, std::string* saveError) {
   if (path.empty()) return -1;
-  if (project.IsOpen()) project.SaveToFile(project.FileName, saveError);
+  project.SaveIfChanged(saveError);
   int result = project.LoadFromFile(path);
   option.LibNames = project.Libs;
   return result;
 }
 
 void CloseProject(TProject& project, TOption& option, std::string* saveError) {
-  if (project.IsOpen()) project.SaveToFile(project.FileName, saveError);
+  project.SaveIfChanged(saveError);
   option.LibNames.clear();
   project.FileName.clear();
 }

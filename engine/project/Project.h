@@ -26,7 +26,7 @@ constexpr const char* LinkFile = "连接库";
 class TProject {
  public:
   TProject() = default;
-  // Saves the project first when one is open.
+  // Saves the project first when one is open (SaveIfChanged).
   ~TProject();
   TProject(const TProject&) = delete;
   TProject& operator=(const TProject&) = delete;
@@ -65,17 +65,33 @@ class TProject {
   // entry has no GBK form), and reading them back.
   std::optional<std::string> Serialize(std::string* error = nullptr) const;
   void Deserialize(const std::string& bytes);
+
+  // Files or Libs differ from what the file held when it was last read or
+  // written.
+  bool Changed() const;
+  // Saves the open project when it changed or its file is not there (a new
+  // project). A file whose contents did not become this project (another
+  // program's ".PRJ", a source chosen under "所有文件", one too large or not
+  // readable) is never overwritten with an empty project that way: only
+  // when the user gives the project files or libraries of its own. 0 when
+  // nothing had to be written or the write succeeded; else SaveToFile's -1.
+  int SaveIfChanged(std::string* error = nullptr);
+
+ private:
+  // Files and Libs as last read from or written to FileName.
+  std::vector<std::string> StoredFiles, StoredLibs;
 };
 
 // The project commands' rules for the link list: Libs and the settings'
 // LibNames mirror each other while a project is open.
 
-// Saves the open project (if any), loads path and copies Libs into LibNames.
+// Saves the open project (if any, SaveIfChanged), loads path and copies
+// Libs into LibNames.
 // When the open project could not be saved, *saveError (when given) says
 // why (SaveToFile); the new one is opened all the same.
 int OpenProject(TProject& project, TOption& option, const std::string& path, std::string* saveError = nullptr);
-// Saves the open project (if any), empties LibNames and closes the project;
-// *saveError as for OpenProject.
+// Saves the open project (if any, SaveIfChanged), empties LibNames and
+// closes the project; *saveError as for OpenProject.
 void CloseProject(TProject& project, TOption& option, std::string* saveError = nullptr);
 // After the tool options were confirmed: Libs := LibNames.
 void ToolOptionsConfirmed(TProject& project, const TOption& option);

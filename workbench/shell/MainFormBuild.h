@@ -70,7 +70,8 @@ class TBuildCommands : public QObject, public IBuildMessages, public IEditorSave
   // What AProjectOpen does after its file dialog (also for a recent entry):
   // the open project saved, path loaded, its libraries into the settings.
   void OpenProjectFile(const QString& path);
-  // Writes the open project now; false (after telling why) when it failed.
+  // Writes the open project now when it changed (TProject::SaveIfChanged);
+  // false (after telling why) when that failed.
   bool SaveProject();
   // Asks for a project file: forNew allows a name that does not exist yet.
   // Empty when cancelled; tests replace it.

@@ -22,7 +22,7 @@ bool TBuildCommands::SaveProject() {
   TProject& project = Main.Project();
   if (!project.IsOpen()) return true;
   std::string error;
-  if (project.SaveToFile(project.FileName, &error) == 0) return true;
+  if (project.SaveIfChanged(&error) == 0) return true;
   Message(error);
   return false;
 }

@@ -117,6 +117,57 @@ TEST_F(ProjectTest, DestroyingAnOpenProjectSavesIt) {
   EXPECT_EQ(ReadBytes(Path), Record(1, "/w/A.ASM"));
 }
 
+TEST_F(ProjectTest, AFileThatIsNoProjectOfOursIsNotOverwrittenByClosing) {
+  // Opened as a project by mistake (another program's ".PRJ", a source
+  // chosen under "所有文件", a file too large to read), then closed, given up
+  // for another project or dropped with the workbench: the file stays as it
+  // was.
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    size_t Size;  // beyond the bytes: the file grown to this size
+  };
+  const TCase cases[] = {
+      {"C source", "void main(void) {\r\n  for (;;) ;\r\n}\r\n", 0},
+      {"text project of another tool", "[Project]\nName=demo\n", 0},
+      {"too large", Record(1, "/w/A.ASM"), MaxTextFileSize + 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = Dir.File("OTHER.PRJ");
+    WriteBytes(path, c.Bytes);
+    if (c.Size) std::filesystem::resize_file(path, c.Size);
+    const std::string before = ReadBytes(path);
+    TOption option;
+    for (int how = 0; how < 3; ++how) {
+      TProject project;
+      OpenProject(project, option, path);
+      EXPECT_FALSE(project.Changed());
+      std::string error;
+      if (how == 0) CloseProject(project, option, &error);
+      if (how == 1) OpenProject(project, option, Dir.File("NEXT.PRJ"), &error);
+      if (how == 1) project.FileName.clear();
+      EXPECT_EQ(error, "");
+    }  // how == 2: destroyed while open
+    EXPECT_EQ(ReadBytes(path), before);
+    // Files of the user's own are written, as the user asked.
+    TProject project;
+    OpenProject(project, option, path);
+    project.Files = {"/w/A.ASM"};
+    CloseProject(project, option);
+    EXPECT_EQ(ReadBytes(path), Record(1, "/w/A.ASM"));
+  }
+  // A project read and closed unchanged is not written again; one whose
+  // file went away meanwhile is.
+  TProject project;
+  TOption option;
+  WriteBytes(Path, Record(1, "/w/A.ASM"));
+  OpenProject(project, option, Path);
+  std::filesystem::remove(Path);
+  CloseProject(project, option);
+  EXPECT_EQ(ReadBytes(Path), Record(1, "/w/A.ASM"));
+}
+
 TEST_F(ProjectTest, PathsAreGbkInTheFileAndFileNamesInTheProject) {
   // Entries as the Windows program writes them, and as earlier versions of
   // this one did (UTF-8).
