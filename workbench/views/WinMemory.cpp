@@ -161,6 +161,14 @@ class TMemoryGrid : public QWidget, public IPaintedRows {
     MoveCaret();
     if (event->button() == Qt::RightButton) Owner.Popup->popup(event->globalPosition().toPoint());
   }
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    event->accept();
+    // The right button opened the menu on its press; the menu key and
+    // Shift+F10 open it below the caret.
+    if (event->reason() == QContextMenuEvent::Mouse) return;
+    const QRect caret = ToQRect(Owner.Model->CaretRect());
+    Owner.Popup->popup(mapToGlobal(caret.isEmpty() ? QPoint(0, 0) : caret.bottomRight()));
+  }
   void wheelEvent(QWheelEvent* event) override {
     const int steps = event->angleDelta().y() / 120;
     if (steps != 0) {

@@ -55,7 +55,8 @@ TWinRegist::TWinRegist(IChildHost& host, const TRegistWindowContext& context)
     const QString name = QString::fromStdString(cell.Raised ? cell.Caption : cells[k - 1].Caption);
     if (cell.Raised) {
       auto* button = new QPushButton(name, Sheet);
-      button->setFocusPolicy(Qt::NoFocus);
+      // Reached with Tab and edited with Space; a click leaves the focus where it was.
+      button->setFocusPolicy(Qt::TabFocus);
       button->setAccessibleName(name);
       button->setAccessibleDescription(QStringLiteral("修改%1的值").arg(name));
       connect(button, &QPushButton::clicked, this, [this, k] { EditCell(static_cast<int>(k)); });

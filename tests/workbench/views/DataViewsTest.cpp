@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -345,6 +346,17 @@ void DataViewsTest::registerWindowCellsAndEditing() {
   QCOMPARE(b.Form->Cpu().GetDPTR(), uint16_t(0xBEEF));
   QCOMPARE(ValueLabel(w, "DPTR")->text(), QStringLiteral("BEEF"));
 
+  // From the keyboard: Tab goes from name to name, Space edits.
+  QApplication::setActiveWindow(b.Form.get());
+  w->CellWidget(0)->setFocus();
+  QVERIFY(w->CellWidget(0)->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), w->CellWidget(2));  // ACC
+  b.Host.QueueNumber(0x5A);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QCOMPARE(b.Form->Cpu().Sfr(sfr::ACC), uint8_t(0x5A));
+  QCOMPARE(ValueLabel(w, "ACC")->text(), QStringLiteral("5A"));
+
   // Menus: the Edit menu merges in group 3 while the window is active.
   QCOMPARE(Entries(w->EditMenu()),
            QStringList({"ActionRegistorMange", "ActionReLoadRegistor", "-", "ActionRegRefresh"}));
@@ -381,6 +393,14 @@ void DataViewsTest::registerManagerRecreatesTheWindow() {
       QVERIFY(!property->EAddrH->isEnabled());
       property->EName->setText(QStringLiteral("COUNT"));
       property->RGRegistorLen->Button(1)->click();
+      QVERIFY(property->EAddrH->isEnabled());
+      // The length chosen with the arrow keys enables the high address too.
+      QApplication::setActiveWindow(property);
+      property->RGRegistorLen->Button(1)->setFocus();
+      QTest::keyClick(property->RGRegistorLen->Button(1), Qt::Key_Up);
+      QVERIFY(property->RGRegistorLen->Button(0)->isChecked());
+      QVERIFY(!property->EAddrH->isEnabled());
+      QTest::keyClick(property->RGRegistorLen->Button(0), Qt::Key_Down);
       QVERIFY(property->EAddrH->isEnabled());
       property->EAddrL->setText(QStringLiteral("30"));
       property->EAddrH->setText(QStringLiteral("31"));
@@ -445,6 +465,11 @@ void DataViewsTest::memoryWindowSpacesMenusAndScrolling() {
                                                 "ActionSetStartAddr", "-", "ActionReload"}));
   QCOMPARE(Entries(m->PopupMenu()), Entries(m->EditMenu()));
   QCOMPARE(b.Form->menuBar()->actions().at(1)->menu(), m->EditMenu());
+  // The menu key opens the pop-up menu too.
+  QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+  QApplication::sendEvent(m->Grid(), &menuKey);
+  QVERIFY(m->PopupMenu()->isVisible());
+  m->PopupMenu()->close();
 
   const struct {
     const char* Action;
