@@ -106,7 +106,7 @@ void TMessageCounter::Add(std::string_view line) {
       Direct.Warnings += CountBefore(line, "WARNING").value_or(0);
       break;
     case TMessageKind::Problem:
-      ++Direct.Errors;
+      ++Problems;
       break;
     case TMessageKind::Plain:
       break;
@@ -115,8 +115,10 @@ void TMessageCounter::Add(std::string_view line) {
 
 TMessageCounts TMessageCounter::Counts() const {
   // The summary already counts the diagnostics (and the missing listings).
-  if (Summary) return Direct;
-  return {Direct.Errors + Diagnostics.Errors, Direct.Warnings + Diagnostics.Warnings};
+  TMessageCounts counts = Direct;
+  if (!Summary) counts = {Direct.Errors + Diagnostics.Errors, Direct.Warnings + Diagnostics.Warnings};
+  if (counts.Errors == 0) counts.Errors = Problems;
+  return counts;
 }
 
 TMessageCounts CountMessages(const std::vector<std::string>& lines) {

@@ -41,8 +41,12 @@ std::string LineNumberError(std::string_view text);
 
 // The error and warning counts of a build's lines: those of the summary
 // line (the compiler's and assembler's diagnostics, missing listings
-// included) plus the linker's result line plus one error for every problem
-// line; without a summary line, the diagnostic lines counted.
+// included) plus the linker's result line; without a summary line, the
+// diagnostic lines counted. Problem lines (a tool not found, one that ended
+// with a failure code, a build refused or stopped) count one error each
+// only when nothing else reports an error: a tool that fails on the errors
+// it listed, and the linker and converter that then have nothing to work
+// on, are no further errors, so the caption agrees with the summary.
 struct TMessageCounts {
   int Errors = 0;
   int Warnings = 0;
@@ -61,8 +65,9 @@ class TMessageCounter {
  private:
   size_t Lines = 0;
   bool Summary = false;
-  TMessageCounts Direct;       // summary, linker and problem lines
+  TMessageCounts Direct;       // summary and linker lines
   TMessageCounts Diagnostics;  // the diagnostic lines themselves
+  int Problems = 0;            // problem lines
 };
 
 // "<caption>（1 个错误，0 个警告）"

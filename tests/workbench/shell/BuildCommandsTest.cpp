@@ -357,7 +357,8 @@ void BuildCommandsTest::missingToolsAreNamedWithTheirFolder() {
                                              QStringLiteral("找不到程序：") + empty + QStringLiteral("/A51.exe"),
                                              QStringLiteral("找不到程序：") + empty + QStringLiteral("/L51.exe"),
                                              QStringLiteral("找不到程序：") + empty + QStringLiteral("/OH51.exe")}));
-  QVERIFY(b.Messages()->windowTitle().endsWith(QStringLiteral("（4 个错误，0 个警告）")));
+  // The missing listing is the build's one error; the tools not found say why.
+  QVERIFY(b.Messages()->windowTitle().endsWith(QStringLiteral("（1 个错误，0 个警告）")));
 }
 
 void BuildCommandsTest::abandonedBuilds() {

@@ -114,6 +114,8 @@ void ToolchainBuildTest::editBuildFixLoadAndStep() {
   // and converter, which had no object to work on.
   for (int i = 2; i < lines.size(); ++i)
     QVERIFY2(lines[i].startsWith(QStringLiteral("程序运行失败")), qPrintable(lines[i]));
+  // The caption counts the one error the summary reports.
+  QCOMPARE(b.Messages()->windowTitle(), source + QStringLiteral(" : 编译结果（1 个错误，0 个警告）"));
   QVERIFY(!b.Form->BuildCommands().Driver().BuildOK);
 
   // The error leads to its line; the user mends it there.
