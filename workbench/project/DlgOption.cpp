@@ -217,9 +217,9 @@ TDlgOption::TDlgOption(QWidget* parent) : QDialog(parent) {
   connect(BtnINCPath, &QPushButton::clicked, this, [this] { Browse(EINCPath); });
   connect(BtnLIBPath, &QPushButton::clicked, this, [this] { Browse(ELIBPath); });
 
-  ChooseLibraries = [this] {
+  ChooseLibraries = [this](const QString& folder) {
     return QFileDialog::getOpenFileNames(
-        this, QString(), QString(), QStringLiteral("编译器(*.OBJ;*.LIB) (*.OBJ *.LIB *.obj *.lib);;所有文件(*.*) (*)"));
+        this, QString(), folder, QStringLiteral("编译器(*.OBJ;*.LIB) (*.OBJ *.LIB *.obj *.lib);;所有文件(*.*) (*)"));
   };
   ChooseFolder = [this](const QString& current) {
     return QFileDialog::getExistingDirectory(this, QStringLiteral("选择目录："), current);
@@ -317,7 +317,7 @@ void TDlgOption::UpdateButtons() {
 void TDlgOption::AddLibrary(const std::string& path) { AddEntry(LBLibName, path); }
 
 void TDlgOption::AddLibraries() {
-  const QStringList chosen = ChooseLibraries ? ChooseLibraries() : QStringList();
+  const QStringList chosen = ChooseLibraries ? ChooseLibraries(ELIBPath->text()) : QStringList();
   std::vector<std::string> refused;
   for (const std::string& path : AcceptableFiles(chosen, optiontext::LibName, &refused)) AddLibrary(path);
   for (const std::string& text : refused) Message(text);

@@ -48,9 +48,10 @@ class TDlgOption : public QDialog {
   std::vector<std::string> Libraries() const;
 
   // File and folder choices; tests replace them. ChooseLibraries returns
-  // the chosen files (empty when cancelled), ChooseFolder the chosen folder
-  // (empty when cancelled) given the current one.
-  std::function<QStringList()> ChooseLibraries;
+  // the chosen files (empty when cancelled), opening in folder (the library
+  // path of the dialog); ChooseFolder the chosen folder (empty when
+  // cancelled) given the current one.
+  std::function<QStringList(const QString& folder)> ChooseLibraries;
   std::function<QString(const QString& current)> ChooseFolder;
 
   QTabWidget* Pages;

@@ -1,6 +1,7 @@
 #include "project/DlgProject.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -60,14 +61,15 @@ TDlgProject::TDlgProject(QWidget* parent) : QDialog(parent) {
   connect(BtnDeleteAll, &QPushButton::clicked, this, &TDlgProject::DeleteAllFiles);
   connect(LBFile, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
 
-  ChooseFiles = [this] {
-    return QFileDialog::getOpenFileNames(this, QString(), QString(),
+  ChooseFiles = [this](const QString& folder) {
+    return QFileDialog::getOpenFileNames(this, QString(), folder,
                                          QStringLiteral("*.asm (*.asm *.ASM);;*.c (*.c *.C);;*.* (*)"));
   };
 }
 
 void TDlgProject::LoadFrom(const TProject& project) {
   setWindowTitle(QString::fromStdString(MakeControlCharsVisible(project.FileName)));
+  ProjectFolder = QFileInfo(QString::fromStdString(project.FileName)).absolutePath();
   LBFile->clear();
   for (const std::string& file : project.Files) AddEntry(LBFile, file);
   UpdateButtons();
@@ -90,7 +92,7 @@ void TDlgProject::UpdateButtons() {
 }
 
 void TDlgProject::AddFiles() {
-  const QStringList chosen = ChooseFiles ? ChooseFiles() : QStringList();
+  const QStringList chosen = ChooseFiles ? ChooseFiles(ProjectFolder) : QStringList();
   std::vector<std::string> refused;
   for (const std::string& path : AcceptableFiles(chosen, projecttext::SourceFile, &refused)) AddEntry(LBFile, path);
   for (const std::string& text : refused)

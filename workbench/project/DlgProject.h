@@ -32,8 +32,9 @@ class TDlgProject : public QDialog {
   void LoadFrom(const TProject& project);
   std::vector<std::string> Files() const;
 
-  // The files chosen by "增加"; tests replace it.
-  std::function<QStringList()> ChooseFiles;
+  // The files chosen by "增加", the dialog opening in folder (the project
+  // file's); tests replace it.
+  std::function<QStringList(const QString& folder)> ChooseFiles;
 
   QLabel* LabelFiles;
   QListWidget* LBFile;
@@ -52,6 +53,7 @@ class TDlgProject : public QDialog {
   void UpdateButtons();
 
   IHost* Host = nullptr;
+  QString ProjectFolder;
 };
 
 }  // namespace wb51

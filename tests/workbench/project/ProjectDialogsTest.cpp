@@ -159,8 +159,14 @@ void ProjectDialogsTest::optionDialogLibraryButtons() {
   QVERIFY(!dlg.BtnDeleteAllLib->isEnabled());
   QVERIFY(!dlg.BtnDeleteLib->isEnabled());
   // Several files at once, the same one twice, a missing one refused.
-  dlg.ChooseLibraries = [&] { return QStringList({a, b, a, dir.filePath(QStringLiteral("gone.lib"))}); };
+  QStringList folders;
+  dlg.ChooseLibraries = [&](const QString& folder) {
+    folders << folder;
+    return QStringList({a, b, a, dir.filePath(QStringLiteral("gone.lib"))});
+  };
+  dlg.ELIBPath->setText(QStringLiteral("/t/lib"));
   dlg.BtnAddLib->click();
+  QCOMPARE(folders, QStringList({"/t/lib"}));  // the dialog opens in the library folder
   QCOMPARE(Shown(dlg.LBLibName), QStringList({a, b, a}));
   QCOMPARE(host.Transcript(), QStringList({QStringLiteral("文件不存在：") + dir.filePath(QStringLiteral("gone.lib"))}));
   QVERIFY(dlg.BtnDeleteAllLib->isEnabled());
@@ -222,7 +228,11 @@ void ProjectDialogsTest::projectDialogListRules() {
   project.FileName = dir.filePath(QStringLiteral("P.PRJ")).toStdString();
   project.Files = {a.toStdString()};
   TDlgProject dlg;
-  dlg.ChooseFiles = [&] { return QStringList({b, a}); };
+  QStringList folders;
+  dlg.ChooseFiles = [&](const QString& folder) {
+    folders << folder;
+    return QStringList({b, a});
+  };
   dlg.LoadFrom(project);
   QCOMPARE(dlg.windowTitle(), QString::fromStdString(project.FileName));
   QCOMPARE(dlg.LabelFiles->text(), QStringLiteral("项目中文件列表："));
@@ -231,6 +241,7 @@ void ProjectDialogsTest::projectDialogListRules() {
   QVERIFY(!dlg.BtnDelete->isEnabled());
   dlg.BtnAdd->click();
   QCOMPARE(Shown(dlg.LBFile), QStringList({a, b, a}));  // duplicates kept
+  QCOMPARE(folders, QStringList({dir.path()}));         // the dialog opens beside the project
   dlg.LBFile->setCurrentRow(0);
   QVERIFY(dlg.BtnDelete->isEnabled());
   dlg.BtnDelete->click();

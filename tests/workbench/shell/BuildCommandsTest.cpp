@@ -474,7 +474,7 @@ void BuildCommandsTest::projectFromNewToReopened() {
     return prj;
   };
   TDlgProject* dlg = b.Builds().DlgProject;
-  dlg->ChooseFiles = [&] { return QStringList({a, c}); };
+  dlg->ChooseFiles = [&](const QString&) { return QStringList({a, c}); };
 
   // New: an empty project of that name, its file list chosen in the dialog.
   WhileModal(*dlg, [&] {
@@ -517,7 +517,20 @@ void BuildCommandsTest::projectFromNewToReopened() {
                                        QStringLiteral("*** WARNING C280 IN LINE 1 OF B.C: 'x': unreferenced")}));
   b.Can(QStringLiteral("P.M51"), CleanMap);
   b.Form->ShowView(TViewKind::Stack);  // no editor needed with a project
+  // An editor of one of the sources with changes asks first: Cancel
+  // abandons the build, Yes saves the source before the tools read it.
+  editor->Editor()->moveCursor(QTextCursor::End);
+  editor->Editor()->insertPlainText(QStringLiteral("/* x */"));
+  b.Host.ClearTranscript();
+  b.Host.QueueAnswer(TAnswer::Cancel);
   b.Trigger("ACompileLink");
+  QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("文件(%1)已修改，要保存吗？").arg(c)}));
+  QVERIFY(b.Calls().isEmpty());
+  QVERIFY(editor->Modified());
+  b.Host.QueueAnswer(TAnswer::Yes);
+  b.Trigger("ACompileLink");
+  QVERIFY(!editor->Modified());
+  QCOMPARE(QFile(c).size(), qint64(QByteArray("void main(void) {}\r\n/* x */").size()));
   const QStringList calls = b.Calls().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   QCOMPARE(calls.size(), 4);
   QVERIFY(calls[0].startsWith(QStringLiteral("A51.exe ") + a));
@@ -577,7 +590,7 @@ void BuildCommandsTest::toolOptionsFromTheFrame() {
   TBench b;
   const QString lib = b.Source(QStringLiteral("M.LIB"), "lib");
   TDlgOption* dlg = b.Builds().DlgOption;
-  dlg->ChooseLibraries = [&] { return QStringList({lib, lib}); };
+  dlg->ChooseLibraries = [&](const QString&) { return QStringList({lib, lib}); };
   // Cancelled: nothing changes.
   WhileModal(*dlg, [&] {
     dlg->BtnAddLib->click();

@@ -163,7 +163,7 @@ void ToolchainBuildTest::projectOfTwoSources() {
   const QString prj = b.Dir.filePath(QStringLiteral("RUN.PRJ"));
   TBuildCommands& builds = b.Form->BuildCommands();
   builds.ChooseProjectFile = [&](bool) { return prj; };
-  builds.DlgProject->ChooseFiles = [&] { return QStringList({main, delay}); };
+  builds.DlgProject->ChooseFiles = [&](const QString&) { return QStringList({main, delay}); };
   WhileModal(*builds.DlgProject, [&] {
     builds.DlgProject->BtnAdd->click();
     builds.DlgProject->BtnOK->click();
