@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMenu>
 #include <QTextDocument>
 #include <QTimer>
@@ -440,7 +441,8 @@ void TWinSourceFile::ChooseEditorFont() {
   setting.Style =
       static_cast<uint8_t>((chosen->bold() ? StyleBold : 0) | (chosen->italic() ? StyleItalic : 0) |
                            (chosen->underline() ? StyleUnderline : 0) | (chosen->strikeOut() ? StyleStrikeOut : 0));
-  setting.Pitch = chosen->fixedPitch() ? 1 : 2;
+  // The pitch of the font the system gave, not merely of the one asked for.
+  setting.Pitch = QFontInfo(*chosen).fixedPitch() ? 1 : 2;
 }
 
 QList<TMenuGroup> TWinSourceFile::MergeMenus() const { return {{MenuGroupFile, MenuFile}, {MenuGroupEdit, MenuEdit}}; }

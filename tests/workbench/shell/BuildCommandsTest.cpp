@@ -450,6 +450,9 @@ void BuildCommandsTest::messageWindowDoubleClicks() {
   QStringList popup;
   for (QAction* a : window->PopupMenu()->actions()) popup << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
   QCOMPARE(popup, QStringList({"AEditToSource", "AEditClear", "-", "AFileClose"}));
+  QCOMPARE(window->findChild<QAction*>(QStringLiteral("AEditToSource"))->text(), QStringLiteral("切换到源文件(&G)"));
+  QCOMPARE(window->findChild<QAction*>(QStringLiteral("AEditClear"))->text(), QStringLiteral("清除(&C)"));
+  QCOMPARE(window->EditMenu()->title(), QStringLiteral("编辑(&E)"));
   QCOMPARE(window->MergeMenus().first().Group, MenuGroupEdit);
   // Clear empties the list; the caption loses its counts.
   window->findChild<QAction*>(QStringLiteral("AEditClear"))->trigger();

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -420,6 +421,7 @@ void SourceEditorTest::fontAppliesToFilesOpenedLater() {
   QCOMPARE(stored.Name, std::string("WenQuanYi Micro Hei"));
   QCOMPARE(stored.Size, 15);
   QCOMPARE(stored.Style, uint8_t(1));
+  QCOMPARE(stored.Pitch, uint8_t(QFontInfo(chosen).fixedPitch() ? 1 : 2));
   // Not the editors already open, nor a new file; files opened later.
   QCOMPARE(other->Editor()->font(), before);
   b.A("AFileNew")->trigger();
@@ -431,6 +433,17 @@ void SourceEditorTest::fontAppliesToFilesOpenedLater() {
   b.Restart();
   TWinSourceFile* reopened = b.Form->OpenSourceFile(c);
   QCOMPARE(reopened->Editor()->font().pointSize(), 15);
+  // A name longer than the settings hold is cut to 32 characters.
+  const QString longName = QStringLiteral("Font Family Name Of Forty Characters ..");
+  reopened->ChooseFont = [&](const QFont&) { return std::optional<QFont>(QFont(longName, 12)); };
+  reopened->ChooseEditorFont();
+  QCOMPARE(QString::fromStdString(b.Form->Option().EditorFont.Name), longName.left(32));
+  // A fixed-pitch family is stored as one, asked for so or not.
+  reopened->ChooseFont = [&](const QFont&) {
+    return std::optional<QFont>(QFont(QStringLiteral("DejaVu Sans Mono"), 12));
+  };
+  reopened->ChooseEditorFont();
+  QCOMPARE(b.Form->Option().EditorFont.Pitch, uint8_t(1));
 }
 
 void SourceEditorTest::statusBarModifiedMarkAndCaption() {
@@ -544,6 +557,19 @@ void SourceEditorTest::menusShortcutsAndAccessibleNames() {
   QTest::keyClick(second->Editor(), Qt::Key_G, Qt::ControlModifier);
   QCOMPARE(Selected(second), QStringLiteral("B"));
   QVERIFY(!editor->Editor()->textCursor().hasSelection());
+
+  // The dialogs' own texts.
+  TDlgFindText* find = TDlgFindText::Shared(b.Form.get());
+  QCOMPARE(find->findChild<QLabel*>()->text(), QStringLiteral("输入要查找的字符串："));
+  QCOMPARE(find->CBWholeWord->text(), QStringLiteral("Whole Word"));
+  QCOMPARE(find->CBMatchCase->text(), QStringLiteral("Match Case"));
+  QCOMPARE(find->BtnOK->text(), QStringLiteral("&OK"));
+  QVERIFY(find->BtnOK->isDefault());
+  QCOMPARE(find->BtnCancel->text(), QStringLiteral("&Cancel"));
+  QCOMPARE(lines->findChild<QLabel*>()->text(), QStringLiteral("输入跳转行："));
+  QCOMPARE(lines->SELine->minimum(), 1);
+  QCOMPARE(lines->BtnOK->text(), QStringLiteral("&OK"));
+  QCOMPARE(lines->BtnCancel->text(), QStringLiteral("&Cancel"));
 
   QVERIFY(!editor->Editor()->accessibleName().isEmpty());
   QVERIFY(!editor->Editor()->LineNumberArea()->accessibleName().isEmpty());
