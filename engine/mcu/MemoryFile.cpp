@@ -28,4 +28,10 @@ TSaveResult SaveMemoryFile(const std::string& path, const uint8_t* memory, uint1
   return out ? TSaveResult::Saved : TSaveResult::WriteFailed;
 }
 
+TSaveResult SaveTargetRange(ITargetReader& reader, const TCPU& cpu, TMemoryArea area, uint16_t from, uint16_t to,
+                            const std::string& path) {
+  if (to >= from && reader.IsOpen() && !ReadTargetRange(reader, area, from, to)) return TSaveResult::ReadFailed;
+  return SaveMemoryFile(path, AreaImage(cpu, area), from, to);
+}
+
 }  // namespace wb51

@@ -30,6 +30,9 @@ bool SaveRequested(const TCPU& cpu, const TSaveRequest& request, std::string& er
     case TSaveResult::WriteFailed:
       error = "cannot write '" + request.File + "'";
       return false;
+    case TSaveResult::ReadFailed:  // wb51 has no emulator to read from
+      error = "cannot read the memory to save in '" + request.File + "'";
+      return false;
   }
   return false;
 }

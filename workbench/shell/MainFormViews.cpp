@@ -190,10 +190,15 @@ void TMainForm::OutputListFile() {
   const uint16_t end = OutListDialog->RangeEnd();
   // The code comes from the emulator first (the whole 64 KB in two reads),
   // with the bytes of an instruction that runs past the end.
-  if (end >= start) ReadTargetRange(*Link, TMemoryArea::Code, start, static_cast<uint16_t>(std::min(end + 2, 0xFFFF)));
+  const QString shown = QDir::toNativeSeparators(path);
+  if (end >= start && Link->IsOpen() &&
+      !ReadTargetRange(*Link, TMemoryArea::Code, start, static_cast<uint16_t>(std::min(end + 2, 0xFFFF)))) {
+    // A listing of the host image would show code the emulator may not hold.
+    UserHost->ShowMessage("不能从仿真器读出程序存储区，列表文件没有生成：" + shown.toStdString());
+    return;
+  }
   const std::vector<std::string> lines = ListingLines(CpuImage->Code, start, end, OutListDialog->Columns());
   std::string error;
-  const QString shown = QDir::toNativeSeparators(path);
   if (!WriteListingFile(path.toStdString(), lines, &error)) {
     UserHost->ShowMessage("不能保存文件：" + shown.toStdString() + "\n" + error);
     return;
@@ -215,9 +220,8 @@ void TMainForm::SaveMemory(int tag) {
   const auto end = static_cast<uint16_t>(HexToInt(to->toStdString()));
   // The range is read from the emulator first, the whole 64 KB too (in two
   // reads): a file of 0000 to FFFF never holds stale bytes of the host image.
-  if (end >= start) ReadTargetRange(*Link, area, start, end);
   const QString shown = QDir::toNativeSeparators(path);
-  switch (SaveMemoryFile(path.toStdString(), AreaImage(*CpuImage, area), start, end)) {
+  switch (SaveTargetRange(*Link, *CpuImage, area, start, end, path.toStdString())) {
     case TSaveResult::Saved:
       UserHost->ShowMessage("文件：" + shown.toStdString() + "已经保存完毕");
       break;
@@ -225,6 +229,11 @@ void TMainForm::SaveMemory(int tag) {
     case TSaveResult::WriteFailed:
       // A write that failed is not reported as saved.
       UserHost->ShowMessage("不能保存文件：" + shown.toStdString());
+      break;
+    case TSaveResult::ReadFailed:
+      // Saving the host image instead would pass stale bytes off as the
+      // emulator's memory.
+      UserHost->ShowMessage("不能从仿真器读出要保存的存储区，文件没有保存：" + shown.toStdString());
       break;
   }
 }

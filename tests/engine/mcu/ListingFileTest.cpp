@@ -108,16 +108,18 @@ TEST(ListingFileTest, WritingTheFile) {
 // A reader that records the reads asked of the emulator.
 struct TRecordingReader : ITargetReader {
   bool Open = true;
+  int FailingRead = -1;  // the read (counted from 0) that fails
   std::vector<std::pair<uint32_t, uint32_t>> Code, XData;
   bool IsOpen() const override { return Open; }
   bool ReadCodeRange(uint16_t a, uint16_t n) override {
     Code.emplace_back(a, n);
-    return true;
+    return ReadCount++ != FailingRead;
   }
   bool ReadXDataRange(uint16_t a, uint16_t n) override {
     XData.emplace_back(a, n);
-    return true;
+    return ReadCount++ != FailingRead;
   }
+  int ReadCount = 0;
   bool ReadIRamRange(uint8_t, uint16_t) override { return true; }
   bool ReadSfrRange(uint8_t, uint16_t) override { return true; }
 };
@@ -174,6 +176,48 @@ TEST(MemoryFileTest, SavedBytes) {
     EXPECT_EQ(SaveMemoryFile("/dev/full", cpu->Code, 0, 0xFFFF), TSaveResult::WriteFailed);
   }
 #endif
+}
+
+// Saving while connected reads the range first; when a read fails (the
+// first or the second half of the whole space) no file is written or
+// emptied, and the old file stays. Offline the image is saved as it is.
+TEST(MemoryFileTest, SaveReadsTheEmulatorFirstAndWritesNothingWhenThatFails) {
+  TScratch scratch;
+  auto cpu = std::make_unique<TCPU>();
+  cpu->XData[0x0100] = 0x5A;
+  const fs::path path = scratch.Dir / "ram.bin";
+  const struct {
+    bool Open;
+    int FailingRead;
+    uint16_t From, To;
+    TSaveResult Result;
+    size_t Reads;
+  } cases[] = {
+      {true, -1, 0x0100, 0x010F, TSaveResult::Saved, 1},     {true, 0, 0x0100, 0x010F, TSaveResult::ReadFailed, 1},
+      {true, 1, 0x0000, 0xFFFF, TSaveResult::ReadFailed, 2}, {false, 0, 0x0100, 0x010F, TSaveResult::Saved, 0},
+      {true, 0, 0x0010, 0x000F, TSaveResult::Saved, 0},  // an empty range reads nothing
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream old(path, std::ios::binary);
+      old << "old";
+    }
+    TRecordingReader reader;
+    reader.Open = c.Open;
+    reader.FailingRead = c.FailingRead;
+    EXPECT_EQ(SaveTargetRange(reader, *cpu, TMemoryArea::XData, c.From, c.To, path.string()), c.Result);
+    EXPECT_EQ(reader.XData.size(), c.Reads);
+    EXPECT_TRUE(reader.Code.empty());
+    const std::string bytes = ReadAll(path);
+    if (c.Result == TSaveResult::ReadFailed) {
+      EXPECT_EQ(bytes, "old");
+    } else {
+      EXPECT_EQ(bytes.size(), c.To >= c.From ? size_t{c.To} - c.From + 1 : 0u);
+      if (c.From == 0x0100) {
+        EXPECT_EQ(static_cast<uint8_t>(bytes.at(0)), 0x5A);
+      }
+    }
+  }
 }
 
 }  // namespace
