@@ -459,11 +459,16 @@ void BuildCommandsTest::messageWindowDoubleClicks() {
   QCOMPARE(window->List()->count(), 0);
   QCOMPARE(window->windowTitle(), source + QStringLiteral(" : 编译结果"));
   QVERIFY(!window->List()->accessibleName().isEmpty());
-  // Opened from the View menu before any build it has its design caption.
+  // Opened from the View menu before any build it has its design caption,
+  // and the bounds it had when it was closed.
+  window->Frame()->setGeometry(21, 22, 401, 181);
   window->Frame()->close();
   QTRY_VERIFY(!b.Messages());
+  const TWindowPlacement& saved = b.Form->Option().MessageWindow;
+  QCOMPARE(QRect(saved.Left, saved.Top, saved.Width, saved.Height), QRect(21, 22, 401, 181));
   b.Trigger("AViewCLMsg");
   QCOMPARE(b.Messages()->windowTitle(), QStringLiteral("编译连接结果信息"));
+  QCOMPARE(b.Messages()->Frame()->geometry(), QRect(21, 22, 401, 181));
 }
 
 void BuildCommandsTest::projectFromNewToReopened() {
