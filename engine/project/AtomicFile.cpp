@@ -130,11 +130,24 @@ void SyncDirectory(const fs::path& dir) {
 
 std::string AtomicTempPrefix(const std::string& fileName) { return "." + fileName + ".wb51tmp."; }
 
+bool MayReplaceFile(const std::string& path) {
+  const fs::path target = ResolveTarget(PathFromUtf8(path));
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  if (ec || !fs::exists(status)) return true;
+  constexpr fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((status.permissions() & writeBits) == fs::perms::none) return false;
+#ifndef _WIN32
+  if (::access(target.c_str(), W_OK) != 0) return false;
+#endif
+  return true;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   if (path.empty()) return false;
   const fs::path target = ResolveTarget(PathFromUtf8(path));
   std::error_code ec;
-  if (fs::is_directory(target, ec)) return false;
+  if (fs::is_directory(target, ec) || !MayReplaceFile(path)) return false;
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string fileName = PathToUtf8(target.filename());
   RemoveStaleTemps(dir, fileName);

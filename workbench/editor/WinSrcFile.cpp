@@ -275,6 +275,9 @@ bool TWinSourceFile::Load(const QString& path) {
   // A file that is there but was not shown whole must not be overwritten
   // from this window; one that does not exist yet may be created.
   if (!problem.empty() && (ok || QFileInfo::exists(path))) SetReadOnly(true);
+  // A write-protected file is shown read-only (the caption says so) rather
+  // than edited to a save that would fail.
+  if (ok && !MayReplaceFile(path.toStdString())) SetReadOnly(true);
   ShowStatus();
   if (!problem.empty()) Host.ShowMessage(problem);
   return ok;

@@ -13,6 +13,7 @@
 
 #include "common/FileBytes.h"
 #include "mcu/Cpu.h"
+#include "project/AtomicFile.h"
 #include "project/Option.h"
 #include "project/TaggedRecords.h"
 #include "support/FileFixtures.h"
@@ -495,6 +496,33 @@ std::vector<std::string> DirectoryEntries(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A file the user write-protected (no write bit at all) is not replaced by
+// the rename of an atomic save, even by a process that could (root), nor
+// through a link to it; a file its owner may write is.
+TEST_F(OptionTest, AWriteProtectedFileIsNotReplaced) {
+  namespace fs = std::filesystem;
+  const std::string locked = Dir.File("locked.dsk"), link = Dir.File("to-locked.dsk");
+  WriteBytes(locked, "kept");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink(locked, link);
+  for (const std::string& path : {locked, link}) {
+    EXPECT_FALSE(MayReplaceFile(path)) << path;
+    EXPECT_FALSE(WriteFileAtomically(path, "new")) << path;
+    TOption o(path, &Live, &Previous);
+    o.SetDefaults();
+    EXPECT_FALSE(o.Save("/wd")) << path;
+    EXPECT_EQ(ReadBytes(locked), "kept");
+  }
+  EXPECT_EQ(fs::status(locked).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_EQ(DirectoryEntries(Dir.Path).size(), 2u) << "no temporary file left";
+
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(MayReplaceFile(locked));
+  EXPECT_TRUE(WriteFileAtomically(locked, "new"));
+  EXPECT_EQ(ReadBytes(locked), "new");
+  EXPECT_TRUE(MayReplaceFile(Dir.File("not-there.dsk")));
 }
 
 TEST_F(OptionTest, TheNextSaveRemovesTheTemporaryFilesOfInterruptedSaves) {

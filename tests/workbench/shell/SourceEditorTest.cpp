@@ -199,6 +199,24 @@ void SourceEditorTest::filesThatCannotBeShownWholeAreReadOnly() {
   QVERIFY(b.Host.Transcript().last().contains(QStringLiteral("只读")));
   QVERIFY(editor->Editor()->toPlainText().startsWith(QStringLiteral("NOP ;")));
 
+  // A write-protected file is shown read-only, and a file protected after
+  // it was opened is not replaced by the save (the save says it failed).
+  const QString locked = b.WriteFile(QStringLiteral("locked.asm"), "NOP\n");
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  editor = b.Form->OpenSourceFile(locked);
+  QVERIFY(editor->IsReadOnly());
+  QVERIFY(editor->windowTitle().endsWith(QStringLiteral("[只读]")));
+  const QString later = b.WriteFile(QStringLiteral("later.asm"), "NOP\n");
+  editor = b.Form->OpenSourceFile(later);
+  QVERIFY(!editor->IsReadOnly());
+  Type(editor, QStringLiteral("X"));
+  QFile::setPermissions(later, QFileDevice::ReadOwner);
+  QVERIFY(!editor->Save());
+  QCOMPARE(b.Host.Transcript().last(), QStringLiteral("不能保存文件：") + later);
+  QCOMPARE(ReadAll(later), QByteArray("NOP\n"));
+  QVERIFY(editor->Modified());
+  editor->SetModified(false);
+
   // A file that does not exist yet is an empty editor that may create it.
   const QString fresh = b.Dir.filePath(QStringLiteral("fresh.asm"));
   editor = b.Form->OpenSourceFile(fresh);
