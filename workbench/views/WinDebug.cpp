@@ -21,6 +21,7 @@
 #include "mdi/ExperimentMenus.h"
 #include "mdi/ViewKinds.h"
 #include "objcode/Omf.h"
+#include "views/PaintedRowsAccessible.h"
 #include "views/ViewFont.h"
 
 namespace wb51 {
@@ -40,6 +41,8 @@ class TDebugGutter : public QWidget {
  public:
   explicit TDebugGutter(TWinDebug& owner) : QWidget(&owner), Owner(owner) {
     setObjectName(QStringLiteral("PBInfo"));
+    // Its marks and line numbers are read with the rows of the text area.
+    setAccessibleName(QStringLiteral("行号与断点"));
     setFixedWidth(GutterWidth);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -62,10 +65,12 @@ class TDebugGutter : public QWidget {
 };
 
 // The text area (PBDebug): the rows and the caret; takes the keyboard.
-class TDebugText : public QWidget {
+// Screen readers see its rows with the gutter's line number and marks.
+class TDebugText : public QWidget, public IPaintedRows {
  public:
   explicit TDebugText(TWinDebug& owner) : QWidget(&owner), Owner(owner) {
     setObjectName(QStringLiteral("PBDebug"));
+    setAccessibleName(QStringLiteral("程序行"));
     setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -86,6 +91,17 @@ class TDebugText : public QWidget {
   void focusOutEvent(QFocusEvent*) override { update(); }
   // Arrow keys, Home and End belong to the view, not to focus navigation.
   bool focusNextPrevChild(bool) override { return false; }
+
+ public:
+  // IPaintedRows
+  int AccessibleRowCount() const override { return Owner.AccessibleRows().size(); }
+  QString AccessibleRowText(int row) const override { return Owner.AccessibleRows().value(row).first; }
+  QString AccessibleRowDescription(int row) const override { return Owner.AccessibleRows().value(row).second; }
+  QRect AccessibleRowRect(int row) const override {
+    const int pitch = Owner.Model->LineHeight();
+    return QRect(0, row * pitch, width(), pitch);
+  }
+  QString AccessibleCurrent() const override { return AccessibleRowText(Owner.Model->CaretRow()); }
 
  private:
   TWinDebug& Owner;
@@ -170,6 +186,7 @@ TWinDebug::TWinDebug(IChildHost& host, const TDebugWindowContext& context)
     if (Gutter) Gutter->update();
   };
 
+  InstallPaintedRowsAccessible();
   Gutter = new TDebugGutter(*this);
   Text = new TDebugText(*this);
   VScroll = new QScrollBar(Qt::Vertical, this);
@@ -461,6 +478,24 @@ void TWinDebug::PaintText(QPainter& painter) {
   if (Text->hasFocus())
     painter.fillRect(Model->CaretColumn() * Model->CharWidth(), Model->CaretRow() * lineHeight + 2, 2, lineHeight,
                      windowText);
+}
+
+QList<QPair<QString, QString>> TWinDebug::AccessibleRows() const {
+  // The rows as the last paint built them: what a reader says is what the
+  // window shows.
+  QList<QPair<QString, QString>> rows;
+  const std::vector<TGutterRow> marks = Model->GutterMarks();
+  for (int r = 0; r < Model->BuiltRows(); ++r) {
+    const TGutterRow mark = static_cast<size_t>(r) < marks.size() ? marks[static_cast<size_t>(r)] : TGutterRow();
+    QString text = QString::fromStdString(Model->VisibleText(r)).trimmed();
+    if (mark.LineNumber != -1) text = QString::number(mark.LineNumber) + QLatin1Char(' ') + text;
+    QStringList notes;
+    if (mark.CurrentPC) notes << QStringLiteral("当前PC");
+    if (mark.Breakpoint) notes << QStringLiteral("断点");
+    if (mark.RunLine) notes << QStringLiteral("有代码");
+    rows.append({text.trimmed(), notes.join(QStringLiteral("，"))});
+  }
+  return rows;
 }
 
 void TWinDebug::PaintGutter(QPainter& painter) {

@@ -127,6 +127,8 @@ class TWinDebug : public TMdiChild {
   void UpdateCommands();
   void SyncScrollBars();
   void PaintGutter(QPainter& painter);
+  // Each built row's text (with its line number) and marks, for screen readers.
+  QList<QPair<QString, QString>> AccessibleRows() const;
   void PaintText(QPainter& painter);
   void GutterClicked(QPoint pos);
   void TextClicked(QPoint pos, Qt::MouseButton button, QPoint globalPos);

@@ -3,6 +3,7 @@
 // following the PC, breakpoints in the gutter, disassembly scrolling,
 // stepping by line and over calls, Stop during a long run (offline and
 // against the ice51 stand-in) and closing the workbench during a run.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -14,9 +15,9 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
-#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -107,6 +108,7 @@ class DebugWindowTest : public QObject {
   void loadOmfShowsTheFirstModuleInSourceView();
   void viewModesAndCaption();
   void followPcKeepsAnOnScreenPcAndLeavesModules();
+  void paintedRowsAreReadable();
   void gutterTogglesBreakpoints();
   void caretCommandsAndTheirCaptions();
   void scrollUpOneInstructionAfterAHistoryEntry();
@@ -237,6 +239,27 @@ void DebugWindowTest::followPcKeepsAnOnScreenPcAndLeavesModules() {
   QCOMPARE(b.Debug()->ViewMode(), TViewMode::Disasm);
   QCOMPARE(b.Model().TopAddress(), 0x0300);
   QCOMPARE(b.Model().Row(0).Address, 0x0300);
+}
+
+// Screen readers see the painted rows as a list: each row's line number and
+// text, its marks (current PC, breakpoint, a line with code) and the caret
+// row as the list's value.
+void DebugWindowTest::paintedRowsAreReadable() {
+  TBench b;
+  b.Form->LoadProgram(b.WriteProgram());
+  b.Form->BreakpointTable().Add(0x0105);
+  b.Debug()->PBDebug()->repaint();
+  QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(b.Debug()->PBDebug());
+  QVERIFY(rows);
+  QCOMPARE(rows->role(), QAccessible::List);
+  QCOMPARE(rows->text(QAccessible::Name), QStringLiteral("程序行"));
+  QCOMPARE(rows->childCount(), b.Model().BuiltRows());
+  QCOMPARE(rows->child(2)->text(QAccessible::Name), QStringLiteral("3 a = 1;"));
+  QCOMPARE(rows->child(2)->text(QAccessible::Description), QStringLiteral("当前PC，有代码"));
+  QCOMPARE(rows->child(4)->text(QAccessible::Description), QStringLiteral("断点，有代码"));
+  QCOMPARE(rows->child(0)->text(QAccessible::Description), QString());
+  QTest::mouseClick(b.Debug()->PBDebug(), Qt::LeftButton, {}, b.RowPoint(4));
+  QCOMPARE(rows->text(QAccessible::Value), rows->child(4)->text(QAccessible::Name));
 }
 
 void DebugWindowTest::gutterTogglesBreakpoints() {
@@ -595,8 +618,8 @@ void DebugWindowTest::wheelOverTheScrollBarScrollsByLines() {
   TWinDebug* d = b.Debug();
   d->SetViewMode(TViewMode::Disasm);
   b.Model().ShowFrom(0x0100);
-  QWheelEvent down(QPointF(5, 5), d->SBVScroll()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
-                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent down(QPointF(5, 5), d->SBVScroll()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(d->SBVScroll(), &down);
   QCOMPARE(b.Model().TopAddress(), 0x0106);  // past three instructions: MOV, LCALL, INC
   QVERIFY(!b.Model().ThumbMoved());
@@ -635,7 +658,6 @@ void DebugWindowTest::caretStaysOnARowAfterAResize() {
   b.Form->UpdateActions();
   QVERIFY(b.A("ADebugRunToCursor")->isEnabled());
 }
-
 
 int main(int argc, char** argv) { return test::RunFrameTest<DebugWindowTest>(argc, argv); }
 
