@@ -54,6 +54,9 @@ constexpr uint8_t EditorEncoding = 10;
 // simulated machine in Hz. A file without it, or a value out of range,
 // means 11.0592 MHz.
 constexpr uint8_t CrystalHz = 11;
+// 32 bytes, four 32-bit words each least significant byte first: the bounds
+// of the serial terminal, then of the port panel (left, top, width, height).
+constexpr uint8_t MachineWindows = 12;
 }  // namespace optiontag
 
 // Names of the settings' texts in messages, as the option dialog calls them.
@@ -100,6 +103,9 @@ class TOption {
   TWindowPlacement StackWindow{10, 10, 300, 280};
   TWindowPlacement VariableWindow{4, 250, 198, 171};
   TWindowPlacement MessageWindow{5, 293, 524, 157};
+  // No size: the windows open where the frame puts a new window.
+  TWindowPlacement TerminalWindow;
+  TWindowPlacement PortsWindow;
   std::array<uint8_t, ViewFlagCount> ViewOpen{1, 0, 0, 1, 0, 0};  // open-at-exit flags, indexed by ViewIndex
   TWindowPlacement MainWindow{0, 0, 640, 480};
   TEditorFont EditorFont;

@@ -6,9 +6,11 @@
 
 namespace wb51 {
 
-enum class TViewKind : uint8_t { Regist, Memory1, Memory2, Debug, Stack, Variable, CLMsg };
+// The serial terminal and the port panel of the whole-machine simulation
+// come last: the settings keep their bounds in a record of their own.
+enum class TViewKind : uint8_t { Regist, Memory1, Memory2, Debug, Stack, Variable, CLMsg, Terminal, Ports };
 
-inline constexpr size_t ViewKindCount = 7;
+inline constexpr size_t ViewKindCount = 9;
 
 constexpr size_t ViewIndex(TViewKind kind) { return static_cast<size_t>(kind); }
 

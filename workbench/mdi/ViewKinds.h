@@ -27,6 +27,8 @@ inline constexpr TViewKindInfo ViewKinds[ViewKindCount] = {
     {TViewKind::Stack,    "AViewStack",    &TOption::StackWindow,    true,  NoMenuGroup},
     {TViewKind::Variable, "AViewVariable", &TOption::VariableWindow, true,  MenuGroupMemoryEdit},
     {TViewKind::CLMsg,    "AViewCLMsg",    &TOption::MessageWindow,  false, NoMenuGroup},
+    {TViewKind::Terminal, "AViewTerminal", &TOption::TerminalWindow, false, NoMenuGroup},
+    {TViewKind::Ports,    "AViewPorts",    &TOption::PortsWindow,    false, NoMenuGroup},
 };
 // clang-format on
 

@@ -49,7 +49,9 @@
 #include "views/StopwatchModel.h"
 #include "views/WinDebug.h"
 #include "views/WinMemory.h"
+#include "views/WinPorts.h"
 #include "views/WinRegist.h"
+#include "views/WinTerminal.h"
 #include "views/WinVariable.h"
 
 namespace wb51 {
@@ -389,6 +391,10 @@ TMdiChild* TMainForm::CreateView(TViewKind kind) {
       return new TWinStack(*this);
     case TViewKind::CLMsg:
       return CreateMessageWindow();
+    case TViewKind::Terminal:
+      return new TWinTerminal(*this, [this] { return ActiveMachine(); });
+    case TViewKind::Ports:
+      return new TWinPorts(*this, *CpuImage, [this] { return ActiveMachine(); });
   }
   return nullptr;
 }

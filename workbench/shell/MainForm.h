@@ -377,8 +377,6 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   } LoadDialogState;
   QMdiArea* Area = nullptr;
   TRecentFilesMenu* RecentMenu = nullptr;
-  QPointer<TWinTerminal> Terminal;
-  QPointer<TWinPorts> PortsPanel;
   std::unique_ptr<TStopwatchModel> Stopwatch;
   QLabel* CycleLabel = nullptr;
   QToolButton* StopwatchButton = nullptr;

@@ -94,6 +94,14 @@ const TActionRow Actions[] = {
     {"AHelpAbout", "使用指南", "", ""},
 };
 
+// The whole-machine simulation's commands, after the list above.
+const TActionRow MachineActions[] = {
+    {"AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", ""},
+    {"AOptionCrystal", "晶振频率...", "仿真时秒表所用的晶振频率", ""},
+    {"AViewTerminal", "串口终端", "串口终端窗口", ""},
+    {"AViewPorts", "端口", "端口引脚窗口", ""},
+};
+
 // Entries hidden from the menus (the actions stay in the list).
 const char* const Hidden[] = {"ACompileLoadFileInfo", "AViewStack", "AHelpFile"};
 
@@ -122,6 +130,8 @@ QAction* TMainForm::AddAction(const char* name, const char* caption, const char*
 
 void TMainForm::CreateActions() {
   for (const TActionRow& row : Actions)
+    AddAction(row.Name, row.Caption, row.Hint, QKeySequence(QString::fromLatin1(row.Key)));
+  for (const TActionRow& row : MachineActions)
     AddAction(row.Name, row.Caption, row.Hint, QKeySequence(QString::fromLatin1(row.Key)));
   for (const char* name : Hidden) Action(QString::fromLatin1(name))->setVisible(false);
   for (const char* name : Checkable) Action(QString::fromLatin1(name))->setCheckable(true);

@@ -61,21 +61,17 @@ void TMainForm::ChooseCrystal() {
 void TMainForm::CreateMachineCommands() {
   Stopwatch = std::make_unique<TStopwatchModel>();
 
-  QAction* sim =
-      AddAction("AOptionPeripheralSim", "外设仿真", "仿真定时器、中断、串口和端口引脚（不连接仿真器时）", {});
+  QAction* sim = Action(QStringLiteral("AOptionPeripheralSim"));
   sim->setCheckable(true);
   sim->setChecked(Options->PeripheralSim);
   connect(sim, &QAction::toggled, this, [this](bool on) {
     if (!Updating) SetPeripheralSim(on);
   });
-  QAction* crystal = AddAction("AOptionCrystal", "晶振频率...", "仿真时秒表所用的晶振频率", {});
+  QAction* crystal = Action(QStringLiteral("AOptionCrystal"));
   connect(crystal, &QAction::triggered, this, &TMainForm::ChooseCrystal);
-  QAction* terminal = AddAction("AViewTerminal", "串口终端", "串口终端窗口", {});
-  terminal->setCheckable(true);
-  connect(terminal, &QAction::triggered, this, [this] { ShowTerminal(); });
-  QAction* ports = AddAction("AViewPorts", "端口", "端口引脚窗口", {});
-  ports->setCheckable(true);
-  connect(ports, &QAction::triggered, this, [this] { ShowPorts(); });
+  // The two windows open through the view-kind table like the other views.
+  QAction* terminal = Action(QStringLiteral("AViewTerminal"));
+  QAction* ports = Action(QStringLiteral("AViewPorts"));
 
   if (QMenu* option = findChild<QMenu*>(QStringLiteral("MenuOption"))) {
     option->addSeparator();
@@ -111,8 +107,6 @@ void TMainForm::UpdateMachineCommands() {
     const QSignalBlocker block(sim);
     sim->setChecked(Options->PeripheralSim);
   }
-  Action(QStringLiteral("AViewTerminal"))->setChecked(!Terminal.isNull());
-  Action(QStringLiteral("AViewPorts"))->setChecked(!PortsPanel.isNull());
   const bool on = ActiveMachine() != nullptr;
   CycleLabel->setVisible(on);
   StopwatchButton->setVisible(on);
@@ -141,28 +135,20 @@ void TMainForm::ResetStopwatch() {
   UpdateMachineCommands();
 }
 
-TWinTerminal* TMainForm::TerminalWindow() const { return Terminal; }
+TWinTerminal* TMainForm::TerminalWindow() const { return qobject_cast<TWinTerminal*>(View(TViewKind::Terminal)); }
 
-TWinPorts* TMainForm::PortsWindow() const { return PortsPanel; }
+TWinPorts* TMainForm::PortsWindow() const { return qobject_cast<TWinPorts*>(View(TViewKind::Ports)); }
 
 TWinTerminal* TMainForm::ShowTerminal() {
-  if (!Terminal) {
-    Terminal = new TWinTerminal(*this, [this] { return ActiveMachine(); });
-    AddChild(Terminal)->show();
-  }
-  ActivateFrame(Terminal->Frame());
+  auto* terminal = qobject_cast<TWinTerminal*>(ShowView(TViewKind::Terminal));
   UpdateActions();
-  return Terminal;
+  return terminal;
 }
 
 TWinPorts* TMainForm::ShowPorts() {
-  if (!PortsPanel) {
-    PortsPanel = new TWinPorts(*this, *CpuImage, [this] { return ActiveMachine(); });
-    AddChild(PortsPanel)->show();
-  }
-  ActivateFrame(PortsPanel->Frame());
+  auto* ports = qobject_cast<TWinPorts*>(ShowView(TViewKind::Ports));
   UpdateActions();
-  return PortsPanel;
+  return ports;
 }
 
 }  // namespace wb51

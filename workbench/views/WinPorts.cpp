@@ -15,7 +15,7 @@ constexpr int PollMilliseconds = 100;
 }
 
 TWinPorts::TWinPorts(IChildHost& host, TCPU& cpu, TMachineProvider machine)
-    : TMdiChild(host, std::nullopt), Cpu(cpu), Machine(std::move(machine)) {
+    : TMdiChild(host, TViewKind::Ports), Cpu(cpu), Machine(std::move(machine)) {
   setObjectName(QStringLiteral("WinPorts"));
   setWindowTitle(QStringLiteral("端口"));
 

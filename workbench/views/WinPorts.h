@@ -28,7 +28,6 @@ class TWinPorts : public TMdiChild {
   using TMachineProvider = std::function<TMachineSim*()>;
   TWinPorts(IChildHost& host, TCPU& cpu, TMachineProvider machine);
 
-  std::optional<TViewKind> BoundsRecord() const override { return std::nullopt; }
   void RefreshFromTarget() override { Poll(); }
 
   const TPortsModel& Model() const { return Ports; }

@@ -19,7 +19,7 @@ constexpr int PollMilliseconds = 100;
 }
 
 TWinTerminal::TWinTerminal(IChildHost& host, TMachineProvider machine)
-    : TMdiChild(host, std::nullopt), Machine(std::move(machine)) {
+    : TMdiChild(host, TViewKind::Terminal), Machine(std::move(machine)) {
   setObjectName(QStringLiteral("WinTerminal"));
   setWindowTitle(QStringLiteral("串口终端"));
   resize(460, 300);

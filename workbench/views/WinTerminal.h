@@ -28,7 +28,6 @@ class TWinTerminal : public TMdiChild {
   using TMachineProvider = std::function<TMachineSim*()>;
   TWinTerminal(IChildHost& host, TMachineProvider machine);
 
-  std::optional<TViewKind> BoundsRecord() const override { return std::nullopt; }
   void RefreshFromTarget() override { Poll(); }
 
   const TTerminalModel& Model() const { return Terminal; }

@@ -80,6 +80,7 @@ std::string GoldenDefaults(const std::string& workingDir) {
   b += Record(9, std::string("\x01"));                  // peripheral simulation on
   b += Record(10, std::string(1, '\0'));                // the editor's new files in GBK
   b += Record(11, std::string("\x00\xC0\xA8\x00", 4));  // crystal 11059200 Hz
+  b += Record(12, std::string(32, '\0'));               // terminal and port panel: no bounds yet
   return b;
 }
 
@@ -340,6 +341,7 @@ TEST_F(OptionTest, TextsAreWrittenInGbkAndATextWithoutAGbkFormIsRefused) {
                          {9, "\x01"},
                          {10, std::string(1, '\0')},
                          {11, std::string("\x00\xC0\xA8\x00", 4)},
+                         {12, std::string(32, '\0')},
                      }));
 
   // A name GBK cannot hold is refused with a message naming it; the file
@@ -596,7 +598,7 @@ TEST_F(OptionTest, PeripheralSimulationSwitch) {
   EXPECT_TRUE(r.PeripheralSim);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 15);  // a file of a program without the switch (nor tags 10 and 11)
+  old.resize(old.size() - 50);  // a file of a program without the switch (nor tags 10 to 12)
   WriteBytes(Path, old);
   TOption fresh = Make();
   ASSERT_EQ(fresh.Load(), 0);
@@ -622,7 +624,7 @@ TEST_F(OptionTest, EditorEncodingRecord) {
   EXPECT_EQ(r.EditorEncoding, 1);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 11);  // written before the record existed (and tag 11)
+  old.resize(old.size() - 46);  // written before the record existed (and tags 11, 12)
   WriteBytes(Path, old);
   TOption fresh = Make();
   ASSERT_EQ(fresh.Load(), 0);
@@ -649,7 +651,7 @@ TEST_F(OptionTest, CrystalFrequencyRecord) {
   EXPECT_EQ(r.CrystalHz, 12000000u);
 
   std::string old = GoldenDefaults("/wd");
-  old.resize(old.size() - 7);  // written before the record existed
+  old.resize(old.size() - 42);  // written before the record existed (and tag 12)
   const struct {
     std::string Tail;
     uint32_t Hz;
@@ -667,6 +669,30 @@ TEST_F(OptionTest, CrystalFrequencyRecord) {
     EXPECT_EQ(fresh.CrystalHz, c.Hz) << c.Tail.size();
     EXPECT_EQ(fresh.COther, "x");
   }
+}
+
+// The bounds of the serial terminal and the port panel travel in a record
+// of their own (tag 12, eight 32-bit words, least significant byte first);
+// negative positions survive, and a record of another length keeps none.
+TEST_F(OptionTest, MachineWindowBoundsRecord) {
+  TOption o = Make();
+  o.SetDefaults();
+  EXPECT_EQ(o.TerminalWindow, TWindowPlacement{});
+  o.TerminalWindow = {-8, 20, 400, 300};
+  o.PortsWindow = {600, 10, 320, 0x12345};
+  ASSERT_TRUE(o.Save("/wd"));
+  TOption r = Make();
+  ASSERT_EQ(r.Load(), 0);
+  EXPECT_EQ(r.TerminalWindow, (TWindowPlacement{-8, 20, 400, 300}));
+  EXPECT_EQ(r.PortsWindow, (TWindowPlacement{600, 10, 320, 0x12345}));
+
+  std::string old = GoldenDefaults("/wd");
+  old.resize(old.size() - 35);
+  WriteBytes(Path, old + Record(12, std::string(31, '\x01')) + Record(1, "x"));
+  TOption damaged = Make();
+  ASSERT_EQ(damaged.Load(), 0);
+  EXPECT_EQ(damaged.TerminalWindow, TWindowPlacement{});
+  EXPECT_EQ(damaged.COther, "x");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // showing what a program sends during a run, the port panel driving INT0
 // like a key, and the cycle counter and stopwatch of the status bar.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -75,6 +77,7 @@ class MachineCommandsTest : public QObject {
   void portPanelKeyRaisesInt0();
   void cycleCounterAndStopwatch();
   void crystalFrequencyIsAskedAndRemembered();
+  void terminalAndPortBoundsAreRemembered();
 };
 
 void MachineCommandsTest::switchIsRememberedAndResetsTheTarget() {
@@ -219,6 +222,39 @@ void MachineCommandsTest::crystalFrequencyIsAskedAndRemembered() {
     QCOMPARE(b.Form->Option().CrystalHz, 12000000u);
     QCOMPARE(b.Host.Transcript(), QStringList({QStringLiteral("晶振频率应是 0.1 到 100 之间的 MHz 数：") + answer}));
   }
+}
+
+// The serial terminal and the port panel are view windows like the others:
+// one of each, their View items checked while they are open, and the bounds
+// they had when closed (or at exit) taken again, also after a restart.
+void MachineCommandsTest::terminalAndPortBoundsAreRemembered() {
+  TBench b;
+  b.Form->resize(1000, 700);
+  QApplication::processEvents();
+  b.A("AViewTerminal")->trigger();
+  b.A("AViewPorts")->trigger();
+  QVERIFY(b.Form->TerminalWindow() && b.Form->PortsWindow());
+  b.Form->UpdateActions();
+  QVERIFY(b.A("AViewTerminal")->isChecked() && b.A("AViewPorts")->isChecked());
+  b.A("AViewTerminal")->trigger();  // a second time: the same window
+  QCOMPARE(b.Form->ChildWindows().size(), 2);
+  b.Form->TerminalWindow()->Frame()->setGeometry(10, 20, 420, 260);
+  b.Form->PortsWindow()->Frame()->setGeometry(450, 30, 380, 300);
+  b.Form->TerminalWindow()->Frame()->close();
+  QApplication::processEvents();
+  b.Form->UpdateActions();
+  QVERIFY(!b.Form->TerminalWindow());
+  QVERIFY(!b.A("AViewTerminal")->isChecked());
+  QCOMPARE(b.Form->Option().TerminalWindow, (TWindowPlacement{10, 20, 420, 260}));
+
+  b.Restart();  // the port panel was open at exit
+  b.Form->resize(1000, 700);
+  QApplication::processEvents();
+  QVERIFY(!b.Form->PortsWindow());  // neither reopens by itself
+  b.A("AViewTerminal")->trigger();
+  b.A("AViewPorts")->trigger();
+  QCOMPARE(b.Form->TerminalWindow()->Frame()->geometry(), QRect(10, 20, 420, 260));
+  QCOMPARE(b.Form->PortsWindow()->Frame()->geometry(), QRect(450, 30, 380, 300));
 }
 
 int main(int argc, char** argv) { return test::RunFrameTest<MachineCommandsTest>(argc, argv); }
