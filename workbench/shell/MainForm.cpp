@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/WinCompileLinkMsg.h"
 #include "editor/WinSrcFile.h"
@@ -146,6 +147,7 @@ TMainForm::TMainForm(const TOptions& options) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize size(screen.width() * 4 / 5, screen.height() * 4 / 5);
     setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    ScaleDefaultViewBounds(*Options, size);
   } else {
     const QRect corner(saved.topLeft(), QSize(64, 32));
     if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
@@ -437,6 +439,20 @@ void TMainForm::ActivateFrame(QMdiSubWindow* frame) {
 TMdiChild* TMainForm::View(TViewKind kind) const { return Slots[ViewIndex(kind)]; }
 
 TWinDebug* TMainForm::DebugWindow() const { return qobject_cast<TWinDebug*>(View(TViewKind::Debug)); }
+
+void TMainForm::ScaleDefaultViewBounds(TOption& option, QSize frame) {
+  // The default bounds were laid out for a 640 x 480 frame; in a larger
+  // one they grow with it, keeping the arrangement.
+  const TWindowPlacement defaultFrame = TOption().MainWindow;
+  const double sx = std::max(1.0, static_cast<double>(frame.width()) / defaultFrame.Width);
+  const double sy = std::max(1.0, static_cast<double>(frame.height()) / defaultFrame.Height);
+  for (const TViewKindInfo& view : ViewKinds) {
+    TWindowPlacement& place = option.*view.Bounds;
+    if (place.Width <= 0 || place.Height <= 0) continue;
+    place = {static_cast<int32_t>(std::lround(place.Left * sx)), static_cast<int32_t>(std::lround(place.Top * sy)),
+             static_cast<int32_t>(std::lround(place.Width * sx)), static_cast<int32_t>(std::lround(place.Height * sy))};
+  }
+}
 
 QRect TMainForm::SafeBounds(const TWindowPlacement& place) {
   // A damaged settings file may hold any number; clamped first, no

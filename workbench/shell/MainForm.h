@@ -188,6 +188,9 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   // Bounds from the settings as a rectangle, each number clamped to a sane
   // range first.
   static QRect SafeBounds(const TWindowPlacement& place);
+  // First start: the default view bounds, laid out for a 640 x 480 frame,
+  // scaled to the frame's size (never made smaller).
+  static void ScaleDefaultViewBounds(TOption& option, QSize frame);
 
   // ---- Recent files ----
   void AddRecentFile(const QString& path);

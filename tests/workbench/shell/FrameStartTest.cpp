@@ -37,6 +37,18 @@ void FrameStartTest::firstStartTakesMostOfTheScreen() {
   const QRect area = b.Form->MdiArea()->viewport()->rect();
   for (TViewKind kind : {TViewKind::Regist, TViewKind::Debug})
     QVERIFY(area.contains(b.Form->View(kind)->Frame()->geometry()));
+
+  // The default bounds, laid out for a 640 x 480 frame, grow with a larger
+  // first frame and keep their arrangement; a smaller frame keeps them.
+  TOption option;
+  TMainForm::ScaleDefaultViewBounds(option, QSize(1280, 720));
+  QCOMPARE(option.DebugWindow, (TWindowPlacement{410, 3, 956, 366}));
+  QCOMPARE(option.RegisterWindow, (TWindowPlacement{8, 3, 210, 365}));
+  QCOMPARE(option.TerminalWindow, TWindowPlacement{});  // no bounds of its own yet
+  QCOMPARE(option.MainWindow, TOption().MainWindow);
+  TOption small;
+  TMainForm::ScaleDefaultViewBounds(small, QSize(500, 400));
+  QCOMPARE(small.DebugWindow, TOption().DebugWindow);
 }
 
 // Bounds of any size from a damaged settings file: the frame and the view
