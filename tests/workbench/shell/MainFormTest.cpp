@@ -661,13 +661,15 @@ void MainFormTest::defaultSettingsOpenRegisterAndDebug() {
   QVERIFY(b.Form->View(TViewKind::Regist));
   QVERIFY(b.Form->View(TViewKind::Debug));
   QCOMPARE(b.Form->ChildWindows().size(), 2);
-  // Bounds from the default settings record, moved inside the visible area
-  // of the 640-pixel-wide frame they were made for.
+  // Bounds from the default settings record, made for a 640 x 480 frame,
+  // grown with the first start's frame and kept inside the visible area.
+  const double sx = std::max(1.0, b.Form->width() / 640.0), sy = std::max(1.0, b.Form->height() / 480.0);
   const QRect debug = b.Form->View(TViewKind::Debug)->Frame()->geometry();
-  QCOMPARE(debug.size(), QSize(478, 244));
-  QCOMPARE(debug.top(), 2);
+  QCOMPARE(debug.size(), QSize(qRound(478 * sx), qRound(244 * sy)));
+  QCOMPARE(debug.top(), qRound(2 * sy));
   QVERIFY(b.Form->MdiArea()->viewport()->rect().contains(debug));
-  QCOMPARE(b.Form->View(TViewKind::Regist)->Frame()->geometry(), QRect(4, 2, 105, 243));
+  QCOMPARE(b.Form->View(TViewKind::Regist)->Frame()->geometry(),
+           QRect(qRound(4 * sx), qRound(2 * sy), qRound(105 * sx), qRound(243 * sy)));
 }
 
 void MainFormTest::recentFilesAndDesktopAcrossRestart() {
