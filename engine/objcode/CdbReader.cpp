@@ -198,7 +198,7 @@ TFile Parse(std::string_view text) {
 }
 
 uint8_t TypeCode(std::string_view chain) {
-  // "{size}ELEMENT,ELEMENT,...": declarators first, the specifier last.
+  // "{size}ELEMENT,ELEMENT,...": declarators first, the base type last.
   if (size_t brace = chain.find('}'); brace != std::string_view::npos) chain.remove_prefix(brace + 1);
   std::vector<std::string_view> elements = Split(chain, ',');
   size_t i = 0;
@@ -211,16 +211,15 @@ uint8_t TypeCode(std::string_view chain) {
   if (e == "DD" || e == "DI" || e == "DP") return 3;  // data, idata, pdata pointers, 1 byte
   if (e.empty() || e[0] == 'D') return 9;
   bool isUnsigned = e.size() >= 2 && e.substr(e.size() - 2) == ":U";
-  std::string_view spec = e.substr(0, e.find(':'));
-  if (spec == "SC") return isUnsigned ? 3 : 2;
-  if (spec == "SI" || spec == "SS") return isUnsigned ? 5 : 4;
-  if (spec == "SL") return isUnsigned ? 7 : 6;
-  if (spec == "SF") return 8;
-  if (spec == "SX") return 1;
-  if (spec.substr(0, 2) == "SB") return 1;  // bit variable (or bit-field)
-  if (spec == "SV") return 9;
-  if (spec.substr(0, 2) == "ST") return 12;  // structure or union
-  return 12;
+  std::string_view baseType = e.substr(0, e.find(':'));
+  if (baseType == "SC") return isUnsigned ? 3 : 2;
+  if (baseType == "SI" || baseType == "SS") return isUnsigned ? 5 : 4;
+  if (baseType == "SL") return isUnsigned ? 7 : 6;
+  if (baseType == "SF") return 8;
+  if (baseType == "SX") return 1;
+  if (baseType.substr(0, 2) == "SB") return 1;  // bit variable (or bit-field)
+  if (baseType == "SV") return 9;
+  return 12;  // structure or union ("ST..."), or a type not known here
 }
 
 std::optional<uint8_t> Region(char space) {
