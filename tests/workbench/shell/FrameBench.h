@@ -103,6 +103,12 @@ class TIceProcess {
     Logged += QString::fromUtf8(Process.readAll());
     return Logged;
   }
+  // Ends it as a user would (it removes its link); false when it did not end.
+  bool Stop() {
+    if (Process.state() == QProcess::NotRunning) return true;
+    Process.terminate();
+    return Process.waitForFinished(5000);
+  }
   // Ends it the hard way, as a crash or a pulled cable would.
   void Kill() {
     if (Process.state() == QProcess::NotRunning) return;

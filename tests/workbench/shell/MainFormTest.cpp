@@ -817,15 +817,9 @@ void MainFormTest::startUpWithEmulator() {
 #ifndef ICE51_EXE
   QSKIP("ice51 is not built on this platform");
 #else
-  const QString link = SerialPortLinkPath(0);
-  QVERIFY(!link.isEmpty());
-  QProcess ice;
-  ice.start(QStringLiteral(ICE51_EXE), {QStringLiteral("--link"), link});
-  QVERIFY(ice.waitForStarted(5000));
-  QVERIFY(ice.waitForReadyRead(5000));
-  const QString pty = QString::fromUtf8(ice.readLine()).trimmed();
-  QVERIFY(pty.startsWith(QStringLiteral("/dev/")));
-  QTRY_VERIFY(QFileInfo(link).isSymLink());
+  test::TIceProcess ice;
+  QVERIFY(ice.Started());  // it names its pseudo-terminal
+  QTRY_VERIFY(QFileInfo(ice.Link).isSymLink());
 
   {
     TBench b(TMainForm::TPortDialog::Accept);
@@ -844,17 +838,16 @@ void MainFormTest::startUpWithEmulator() {
     QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0001));
     QVERIFY(b.Host.Transcript().isEmpty());
   }
-  QTRY_VERIFY(ice.bytesAvailable() > 0 || ice.waitForReadyRead(100));
-  const QString log = QString::fromUtf8(ice.readAll());
+  QTRY_VERIFY(ice.Log().contains(QStringLiteral("resume")));
+  const QString log = ice.Log();
   QVERIFY2(log.contains(QStringLiteral("init first block")), qPrintable(log));
   QVERIFY2(log.contains(QStringLiteral("init monitor")), qPrintable(log));
   // The stop record is read once after the connection, before the step.
   const qsizetype firstRecord = log.indexOf(QStringLiteral("stop record"));
   QVERIFY2(firstRecord >= 0 && firstRecord < log.indexOf(QStringLiteral("resume")), qPrintable(log));
   QVERIFY2(!log.contains(QStringLiteral("error")), qPrintable(log));
-  ice.terminate();
-  QVERIFY(ice.waitForFinished(5000));
-  QVERIFY(!QFileInfo::exists(link) || !QFileInfo(link).isSymLink());
+  QVERIFY(ice.Stop());
+  QVERIFY(!QFileInfo::exists(ice.Link) || !QFileInfo(ice.Link).isSymLink());
 #endif
 }
 

@@ -534,13 +534,9 @@ void DataViewsTest::memoryWindowsOnTheEmulator() {
 #ifndef ICE51_EXE
   QSKIP("ice51 is not built on this platform");
 #else
-  const QString link = SerialPortLinkPath(0);
-  QVERIFY(!link.isEmpty());
-  QProcess ice;
-  ice.start(QStringLiteral(ICE51_EXE), {QStringLiteral("--link"), link});
-  QVERIFY(ice.waitForStarted(5000));
-  QVERIFY(ice.waitForReadyRead(5000));
-  QTRY_VERIFY(QFileInfo(link).isSymLink());
+  test::TIceProcess ice;
+  QVERIFY(ice.Started());
+  QTRY_VERIFY(QFileInfo(ice.Link).isSymLink());
   {
     TBench b(TMainForm::TPortDialog::Accept);
     QVERIFY(b.Form->Port().IsOpen());
@@ -595,8 +591,7 @@ void DataViewsTest::memoryWindowsOnTheEmulator() {
     QCOMPARE(uint8_t(saved.at(0x0102)), uint8_t(0x80));
     QCOMPARE(uint8_t(saved.at(0xFFFF)), uint8_t(0x00));
   }
-  ice.terminate();
-  QVERIFY(ice.waitForFinished(5000));
+  QVERIFY(ice.Stop());
 #endif
 }
 

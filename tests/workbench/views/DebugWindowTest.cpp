@@ -551,13 +551,9 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
 #ifndef ICE51_EXE
   QSKIP("ice51 is not built on this platform");
 #else
-  const QString link = SerialPortLinkPath(0);
-  QVERIFY(!link.isEmpty());
-  QProcess ice;
-  ice.start(QStringLiteral(ICE51_EXE), {QStringLiteral("--link"), link});
-  QVERIFY(ice.waitForStarted(5000));
-  QVERIFY(ice.waitForReadyRead(5000));
-  QTRY_VERIFY(QFileInfo(link).isSymLink());
+  test::TIceProcess ice;
+  QVERIFY(ice.Started());
+  QTRY_VERIFY(QFileInfo(ice.Link).isSymLink());
   {
     TBench b(TMainForm::TPortDialog::Accept);
     QVERIFY(b.Form->Port().IsOpen());
@@ -588,8 +584,7 @@ void DebugWindowTest::stopDuringARunOnTheEmulator() {
     QCOMPARE(b.Form->Cpu().PC, uint16_t(0x0106));
     QCOMPARE(b.Host.Transcript().size(), 1);  // no link trouble reported
   }
-  ice.terminate();
-  QVERIFY(ice.waitForFinished(5000));
+  QVERIFY(ice.Stop());
 #endif
 }
 
