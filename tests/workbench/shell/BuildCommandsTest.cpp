@@ -636,15 +636,9 @@ void BuildCommandsTest::toolOptionsFromTheFrame() {
 // real display (Xvfb) with WB51_SCREENSHOTS set to a folder; the whole
 // screen is taken with ImageMagick's import.
 void BuildCommandsTest::screenshots() {
-  const QString folder = qEnvironmentVariable("WB51_SCREENSHOTS");
-  if (folder.isEmpty() || QGuiApplication::platformName() == QStringLiteral("offscreen"))
-    QSKIP("set WB51_SCREENSHOTS and run on a display");
-  auto shoot = [&](const QString& name) {
-    QApplication::processEvents();
-    QTest::qWait(300);
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 folder + QLatin1Char('/') + name + QStringLiteral(".png")});
-  };
+  const QString folder = test::ScreenshotFolder();
+  if (folder.isEmpty()) QSKIP("set WB51_SCREENSHOTS and run on a display");
+  auto shoot = [&](const QString& name) { test::TakeScreenshot(folder, name); };
   TBench b;
   b.Form->setGeometry(0, 0, 1280, 800);
   auto copy = [&](const char* name) {

@@ -125,6 +125,22 @@ class TIceProcess {
 };
 #endif
 
+// Pictures for the documentation: the folder WB51_SCREENSHOTS names when
+// the tests run on a real display (Xvfb); empty otherwise.
+inline QString ScreenshotFolder() {
+  const QString folder = qEnvironmentVariable("WB51_SCREENSHOTS");
+  return QGuiApplication::platformName() == QStringLiteral("offscreen") ? QString() : folder;
+}
+
+// The whole screen as <folder>/<name>.png (ImageMagick's import), once the
+// windows have painted.
+inline void TakeScreenshot(const QString& folder, const QString& name) {
+  QApplication::processEvents();
+  QTest::qWait(300);
+  QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                               folder + QLatin1Char('/') + name + QStringLiteral(".png")});
+}
+
 // Runs a frame test class offscreen with the per-user configuration
 // directory (settings, COM1 link) in a temporary directory for the whole run.
 template <class TTest>
