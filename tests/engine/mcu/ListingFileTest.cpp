@@ -13,6 +13,7 @@
 #include "mcu/Cpu.h"
 #include "mcu/ListingFile.h"
 #include "mcu/MemoryFile.h"
+#include "support/RecordingTarget.h"
 
 namespace wb51 {
 namespace {
@@ -105,24 +106,16 @@ TEST(ListingFileTest, WritingTheFile) {
   EXPECT_FALSE(error.empty());
 }
 
-// A reader that records the reads asked of the emulator.
-struct TRecordingReader : ITargetReader {
-  bool Open = true;
-  int FailingRead = -1;  // the read (counted from 0) that fails
-  std::vector<std::pair<uint32_t, uint32_t>> Code, XData;
-  bool IsOpen() const override { return Open; }
-  bool ReadCodeRange(uint16_t a, uint16_t n) override {
-    Code.emplace_back(a, n);
-    return ReadCount++ != FailingRead;
+// The recorded reads of one space: "<what> <address> <length>" each.
+std::vector<std::string> Reads(const char* what, const std::vector<std::pair<uint32_t, uint32_t>>& reads) {
+  std::vector<std::string> lines;
+  for (const auto& [address, length] : reads) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%s %.4X %u", what, address, length);
+    lines.emplace_back(text);
   }
-  bool ReadXDataRange(uint16_t a, uint16_t n) override {
-    XData.emplace_back(a, n);
-    return ReadCount++ != FailingRead;
-  }
-  int ReadCount = 0;
-  bool ReadIRamRange(uint8_t, uint16_t) override { return true; }
-  bool ReadSfrRange(uint8_t, uint16_t) override { return true; }
-};
+  return lines;
+}
 
 TEST(MemoryFileTest, ReadsOfARange) {
   using TReads = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -137,17 +130,16 @@ TEST(MemoryFileTest, ReadsOfARange) {
       {0x0010, 0x000F, {}},
   };
   for (const auto& c : cases) {
-    TRecordingReader code, xdata;
+    test::TRecordingTarget code, xdata;
     ReadTargetRange(code, TMemoryArea::Code, c.From, c.To);
     ReadTargetRange(xdata, TMemoryArea::XData, c.From, c.To);
-    EXPECT_EQ(code.Code, c.Reads);
-    EXPECT_TRUE(code.XData.empty());
-    EXPECT_EQ(xdata.XData, c.Reads);
+    EXPECT_EQ(code.Calls, Reads("rcode", c.Reads));
+    EXPECT_EQ(xdata.Calls, Reads("rxdata", c.Reads));
   }
-  TRecordingReader closed;
+  test::TRecordingTarget closed;
   closed.Open = false;
   EXPECT_FALSE(ReadTargetRange(closed, TMemoryArea::Code, 0, 0xFFFF));
-  EXPECT_TRUE(closed.Code.empty());
+  EXPECT_TRUE(closed.Calls.empty());
 }
 
 TEST(MemoryFileTest, SavedBytes) {
@@ -202,12 +194,12 @@ TEST(MemoryFileTest, SaveReadsTheEmulatorFirstAndWritesNothingWhenThatFails) {
       std::ofstream old(path, std::ios::binary);
       old << "old";
     }
-    TRecordingReader reader;
+    test::TRecordingTarget reader;
     reader.Open = c.Open;
     reader.FailingRead = c.FailingRead;
     EXPECT_EQ(SaveTargetRange(reader, *cpu, TMemoryArea::XData, c.From, c.To, path.string()), c.Result);
-    EXPECT_EQ(reader.XData.size(), c.Reads);
-    EXPECT_TRUE(reader.Code.empty());
+    EXPECT_EQ(reader.Calls.size(), c.Reads);
+    for (const std::string& call : reader.Calls) EXPECT_EQ(call.substr(0, 7), "rxdata ") << call;
     const std::string bytes = ReadAll(path);
     if (c.Result == TSaveResult::ReadFailed) {
       EXPECT_EQ(bytes, "old");

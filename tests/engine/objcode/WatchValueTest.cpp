@@ -8,26 +8,10 @@
 
 #include "ObjcodeFixture.h"
 #include "objcode/WatchValue.h"
+#include "support/RecordingTarget.h"
 
 namespace wb51::test {
 namespace {
-
-// Records the reads a value asks for; open or closed.
-struct TRecordingReader : ITargetReader {
-  bool Open = true;
-  std::vector<std::string> Calls;
-  bool IsOpen() const override { return Open; }
-  bool ReadCodeRange(uint16_t a, uint16_t n) override { return Record("code", a, n); }
-  bool ReadXDataRange(uint16_t a, uint16_t n) override { return Record("xdata", a, n); }
-  bool ReadIRamRange(uint8_t a, uint16_t n) override { return Record("iram", a, n); }
-  bool ReadSfrRange(uint8_t a, uint16_t n) override { return Record("sfr", a, n); }
-  bool Record(const char* what, unsigned a, unsigned n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %.4X %u", what, a, n);
-    Calls.emplace_back(text);
-    return true;
-  }
-};
 
 TDefSymbolInfo Symbol(const std::string& name, uint8_t region, uint16_t addr, uint8_t type) {
   TDefSymbolInfo s;
@@ -192,11 +176,12 @@ TEST(WatchValueTest, TheReadComesFirstAndOnlyWhileTheLinkIsOpen) {
     const char* Name;
     const char* Call;  // nullptr: no read
   } cases[] = {
-      {"i", "iram 0030 2"}, {"dp", "sfr 0082 2"}, {"bl", "iram 0021 1"}, {"bh", "sfr 0088 1"}, {"x", "xdata 1234 4"},
-      {"c", "code 0200 1"}, {"k", nullptr},       {"id", "iram 0090 1"}, {"main", nullptr},
+      {"i", "riram 0030 2"}, {"dp", "rsfr 0082 2"},  {"bl", "riram 0021 1"},
+      {"bh", "rsfr 0088 1"}, {"x", "rxdata 1234 4"}, {"c", "rcode 0200 1"},
+      {"k", nullptr},        {"id", "riram 0090 1"}, {"main", nullptr},
   };
   for (const auto& c : cases) {
-    TRecordingReader reader;
+    test::TRecordingTarget reader;
     b.Line(c.Name, 0x0100, &reader);
     if (c.Call)
       EXPECT_EQ(reader.Calls, std::vector<std::string>{c.Call}) << c.Name;

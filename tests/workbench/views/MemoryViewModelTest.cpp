@@ -9,42 +9,24 @@
 #include <vector>
 
 #include "mcu/Cpu.h"
+#include "support/RecordingTarget.h"
 #include "views/MemoryViewModel.h"
 
 namespace wb51 {
 namespace {
 
-struct TFakeLink : ITargetReader, ITargetWriter {
-  bool Open = false;
-  std::vector<std::string> Calls;
-  void Record(const char* what, unsigned a, unsigned n) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%s %.4X %u", what, a, n);
-    Calls.emplace_back(text);
-  }
-  bool IsOpen() const override { return Open; }
-  bool ReadCodeRange(uint16_t a, uint16_t n) override { return Record("rcode", a, n), true; }
-  bool ReadXDataRange(uint16_t a, uint16_t n) override { return Record("rxdata", a, n), true; }
-  bool ReadIRamRange(uint8_t a, uint16_t n) override { return Record("riram", a, n), true; }
-  bool ReadSfrRange(uint8_t a, uint16_t n) override { return Record("rsfr", a, n), true; }
-  bool ReadSfrSet(const uint8_t (&map)[16]) override {
-    int bits = 0;
-    for (uint8_t b : map)
-      for (int k = 0; k < 8; ++k) bits += b >> k & 1;
-    return Record("rsfrset", 0x80, static_cast<unsigned>(bits)), true;
-  }
-  bool WriteSfr(uint8_t a) override { return Record("wsfr", a, 1), true; }
-  bool WriteIRamRange(uint8_t a, uint16_t n) override { return Record("wiram", a, n), true; }
-  bool WriteCodeRange(uint16_t a, uint16_t n) override { return Record("wcode", a, n), true; }
-  bool WriteXDataRange(uint16_t a, uint16_t n) override { return Record("wxdata", a, n), true; }
-};
+test::TRecordingTarget Closed() {
+  test::TRecordingTarget link;
+  link.Open = false;
+  return link;
+}
 
 // A model on two images at W 12, H 18 (a row pitch of 21) with a grid of
 // 5 table rows (4 data rows) and room for every column.
 struct TBench {
   std::unique_ptr<TCPU> Cpu = std::make_unique<TCPU>();
   std::unique_ptr<TCPU> Previous = std::make_unique<TCPU>();
-  TFakeLink Link;
+  test::TRecordingTarget Link = Closed();
   std::unique_ptr<TMemoryViewModel> Model;
   int FullRepaints = 0;
   std::vector<TMemoryCell> Repainted;

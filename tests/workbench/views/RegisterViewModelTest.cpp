@@ -9,29 +9,12 @@
 #include <vector>
 
 #include "mcu/Cpu.h"
+#include "support/RecordingTarget.h"
 #include "views/RegisterManagerModel.h"
 #include "views/RegisterViewModel.h"
 
 namespace wb51 {
 namespace {
-
-struct TSfrReader : ITargetReader {
-  bool Open = true;
-  std::vector<std::vector<int>> Sets;  // the SFR addresses of each ReadSfrSet
-  bool IsOpen() const override { return Open; }
-  bool ReadCodeRange(uint16_t, uint16_t) override { return true; }
-  bool ReadXDataRange(uint16_t, uint16_t) override { return true; }
-  bool ReadIRamRange(uint8_t, uint16_t) override { return true; }
-  bool ReadSfrRange(uint8_t, uint16_t) override { return true; }
-  bool ReadSfrSet(const uint8_t (&map)[16]) override {
-    std::vector<int> set;
-    for (int k = 0; k < 16; ++k)
-      for (int b = 0; b < 8; ++b)
-        if (map[k] >> b & 1) set.push_back(0x80 + 8 * k + b);
-    Sets.push_back(set);
-    return true;
-  }
-};
 
 struct TImages {
   std::unique_ptr<TCPU> Cpu = std::make_unique<TCPU>();
@@ -149,21 +132,21 @@ TEST(RegisterViewModelTest, ReadAfterAStopOnlyTheShownSfrsOutsideTheStopRecord) 
   uint8_t map[16];
   // The built-in visible set lives in the stop record or internal RAM.
   EXPECT_FALSE(builtIn.ReadMap(map));
-  TSfrReader reader;
+  test::TRecordingTarget reader;
   builtIn.ReadRegisters(reader);
-  EXPECT_TRUE(reader.Sets.empty());
+  EXPECT_TRUE(reader.SfrSets.empty());
 
   // Show P1, TIME0 (8AH/8CH) and RCAP2 but not P3.
   for (const char* name : {"P1", "TIME0", "RCAP2"}) i.Cpu->RegisterDefs[i.Cpu->FindRegister(name)].Visible = 1;
   TRegisterViewModel m(*i.Cpu, *i.Previous);
   m.ReadRegisters(reader);
-  ASSERT_EQ(reader.Sets.size(), 1u);
-  EXPECT_EQ(reader.Sets[0], (std::vector<int>{0x8A, 0x8C, 0x90, 0xCA, 0xCB}));
+  ASSERT_EQ(reader.SfrSets.size(), 1u);
+  EXPECT_EQ(reader.SfrSets[0], (std::vector<int>{0x8A, 0x8C, 0x90, 0xCA, 0xCB}));
   // Closed: nothing is read and nothing is shown anew.
   reader.Open = false;
   i.Cpu->PC = 9;
   EXPECT_TRUE(m.ReadRegisters(reader).empty());
-  EXPECT_EQ(reader.Sets.size(), 1u);
+  EXPECT_EQ(reader.SfrSets.size(), 1u);
 }
 
 TEST(RegisterViewModelTest, EditingValues) {

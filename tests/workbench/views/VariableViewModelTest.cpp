@@ -9,21 +9,12 @@
 
 #include "mcu/Cpu.h"
 #include "objcode/Omf.h"
+#include "support/RecordingTarget.h"
 #include "views/BreakpointGridModel.h"
 #include "views/VariableViewModel.h"
 
 namespace wb51 {
 namespace {
-
-struct TClosedReader : ITargetReader {
-  int Reads = 0;
-  bool Open = false;
-  bool IsOpen() const override { return Open; }
-  bool ReadCodeRange(uint16_t, uint16_t) override { return ++Reads, true; }
-  bool ReadXDataRange(uint16_t, uint16_t) override { return ++Reads, true; }
-  bool ReadIRamRange(uint8_t, uint16_t) override { return ++Reads, true; }
-  bool ReadSfrRange(uint8_t, uint16_t) override { return ++Reads, true; }
-};
 
 TDefModuleInfo& AddModule(TOmf& omf, const std::string& name, uint16_t begin, uint16_t end) {
   omf.Modules.push_back(std::make_unique<TDefModuleInfo>());
@@ -52,7 +43,8 @@ TEST(VariableViewModelTest, WatchListRefreshedAtThePc) {
   m.Funcs.back()->CodeBegin = 0x0180;
   m.Funcs.back()->CodeEnd = 0x018F;
   m.Funcs.back()->Symbols = {Symbol("count", 2, 0x40, 3)};
-  TClosedReader reader;
+  test::TRecordingTarget reader;
+  reader.Open = false;
   TVariableViewModel model(omf, *cpu, reader);
   cpu->PC = 0x0100;
   cpu->IRam[0x30] = 0xFF;
@@ -66,7 +58,7 @@ TEST(VariableViewModelTest, WatchListRefreshedAtThePc) {
   EXPECT_EQ(model.Refresh(), (std::vector<size_t>{0, 1, 2, 3}));
   EXPECT_EQ(model.Lines(), (std::vector<std::string>{"count: data, Int::-2, FFFEH", "xx: not definition",
                                                      ": not definition", "count: data, Int::-2, FFFEH"}));
-  EXPECT_EQ(reader.Reads, 0);            // closed: the image is the target
+  EXPECT_EQ(reader.Calls.size(), 0u);    // closed: the image is the target
   EXPECT_TRUE(model.Refresh().empty());  // nothing changed
 
   // A step into the function: the local hides the global.
@@ -90,7 +82,7 @@ TEST(VariableViewModelTest, WatchListRefreshedAtThePc) {
   reader.Open = true;
   model.Add("count");
   model.Refresh();
-  EXPECT_EQ(reader.Reads, 1);
+  EXPECT_EQ(reader.Calls.size(), 1u);
 }
 
 TEST(BreakpointGridModelTest, ModuleAndLineOfEachAddress) {
