@@ -275,6 +275,14 @@ void TMainForm::RunningChanged(bool running) {
   if (Panels[2]) SetStatusText(2, running ? QStringLiteral("正在运行...") : QStringLiteral("等待状态"));
   if (QAction* stop = Action(QStringLiteral("ADebugStop")))
     stop->setEnabled(running || (Link && Link->AutoStep.Active));
+  if (MachineStatusTimer) {
+    if (running) {
+      MachineStatusTimer->start();
+    } else {
+      MachineStatusTimer->stop();
+      UpdateMachineCommands();
+    }
+  }
   if (MainToolBar) MainToolBar->repaint();
   if (statusBar()) statusBar()->repaint();
 }

@@ -34,6 +34,7 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class QTimer;
 class QToolButton;
 
 namespace wb51 {
@@ -383,6 +384,7 @@ class TMainForm : public QMainWindow, public ICpuObserver, public IChildHost, pu
   std::unique_ptr<TStopwatchModel> Stopwatch;
   QLabel* CycleLabel = nullptr;
   QToolButton* StopwatchButton = nullptr;
+  QTimer* MachineStatusTimer = nullptr;  // runs while the target runs
 
   TDlgEmluatorMode* EmluatorModeDialog = nullptr;
   TDlgSelectPort* SelectPortDialog = nullptr;

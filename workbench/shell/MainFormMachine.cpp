@@ -96,9 +96,10 @@ void TMainForm::CreateMachineCommands() {
   StopwatchButton->setAutoRaise(true);
   bar->addPermanentWidget(StopwatchButton);
   connect(StopwatchButton, &QToolButton::clicked, this, &TMainForm::ResetStopwatch);
-  auto* timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, &TMainForm::UpdateMachineCommands);
-  timer->start(StatusMilliseconds);
+  // The counter follows a run; at rest the commands that change it update it.
+  MachineStatusTimer = new QTimer(this);
+  MachineStatusTimer->setInterval(StatusMilliseconds);
+  connect(MachineStatusTimer, &QTimer::timeout, this, &TMainForm::UpdateMachineCommands);
 }
 
 void TMainForm::UpdateMachineCommands() {

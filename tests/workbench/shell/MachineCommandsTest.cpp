@@ -9,8 +9,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <initializer_list>
 
 #include "FrameBench.h"
@@ -181,6 +183,20 @@ void MachineCommandsTest::cycleCounterAndStopwatch() {
   b.A("ADebugReset")->trigger();
   QCOMPARE(b.Form->CycleCounterText(), QStringLiteral("周期 0"));
   QCOMPARE(b.Form->StopwatchText(), QStringLiteral("秒表 0.000 µs（0 周期）"));
+
+  // During a run the status bar follows the counter; at rest nothing polls.
+  auto* label = b.Form->findChild<QLabel*>(QStringLiteral("StatusCycles"));
+  QString duringRun;
+  QTimer::singleShot(600, b.Form.get(), [&] {
+    duringRun = label->text();
+    b.A("ADebugStop")->trigger();
+  });
+  b.A("ADebugRun")->trigger();  // the key counter idles in SJMP $
+  QVERIFY2(duringRun.startsWith(QStringLiteral("周期 ")) && duringRun != QStringLiteral("周期 0"),
+           qPrintable(duringRun));
+  QCOMPARE(label->text(), b.Form->CycleCounterText());
+  const QList<QTimer*> timers = b.Form->findChildren<QTimer*>();
+  QVERIFY(std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive() && t->interval() == 200; }));
 }
 
 // 设置 > 晶振频率... asks in MHz (offering the current value); the stopwatch
