@@ -247,12 +247,11 @@ std::optional<std::string> TOption::Serialize(const std::string& workingDir, std
   AppendTaggedRecord(b, optiontag::PeripheralSim, std::string(1, PeripheralSim ? '\1' : '\0'), false);
   AppendTaggedRecord(b, optiontag::EditorEncoding, std::string(1, static_cast<char>(EditorEncoding)), false);
   std::string crystal(4, '\0');
-  for (int i = 0; i < 4; ++i) crystal[i] = static_cast<char>(CrystalHz >> (8 * i) & 0xFF);
+  Put32(crystal, 0, CrystalHz);
   AppendTaggedRecord(b, optiontag::CrystalHz, crystal, false);
-  std::string windows;
-  for (const TWindowPlacement* place : {&TerminalWindow, &PortsWindow})
-    for (int32_t word : {place->Left, place->Top, place->Width, place->Height})
-      for (int i = 0; i < 4; ++i) windows.push_back(static_cast<char>(static_cast<uint32_t>(word) >> (8 * i) & 0xFF));
+  std::string windows(32, '\0');
+  PutPlacement(windows, 0, TerminalWindow);
+  PutPlacement(windows, 16, PortsWindow);
   AppendTaggedRecord(b, optiontag::MachineWindows, windows, false);
   return b;
 }
@@ -350,19 +349,13 @@ void TOption::Deserialize(const std::string& b) {
       case optiontag::MachineWindows:
         // A record of another length is damaged: the windows keep no bounds.
         if (rec->Text.size() == 32) {
-          auto word = [&](size_t at) {
-            uint32_t v = 0;
-            for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(rec->Text[at + static_cast<size_t>(i)]);
-            return static_cast<int32_t>(v);
-          };
-          TerminalWindow = {word(0), word(4), word(8), word(12)};
-          PortsWindow = {word(16), word(20), word(24), word(28)};
+          TerminalWindow = GetPlacement(rec->Text, 0);
+          PortsWindow = GetPlacement(rec->Text, 16);
         }
         break;
       case optiontag::CrystalHz:
         if (rec->Text.size() == 4) {
-          uint32_t hz = 0;
-          for (int i = 3; i >= 0; --i) hz = hz << 8 | static_cast<uint8_t>(rec->Text[i]);
+          const uint32_t hz = Get32(rec->Text, 0);
           CrystalHz = hz >= MinCrystalHz && hz <= MaxCrystalHz ? hz : DefaultCrystalHz;
         }
         break;
