@@ -1,21 +1,11 @@
 #include "views/MemoryViewModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "common/HexText.h"
 #include "mcu/Cpu.h"
 
 namespace wb51 {
-
-namespace {
-
-std::string Format(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 TMemoryViewModel::TMemoryViewModel(TCPU& cpu, const TCPU& previous, ITargetReader& reader)
     : Cpu(cpu), Previous(previous), Reader(reader), Start(cpu.PC & 0xFFF0u) {
@@ -40,7 +30,7 @@ std::string TMemoryViewModel::SpaceCaption(TMemorySpace space) {
 }
 
 std::string TMemoryViewModel::Caption() const {
-  if (Tracking) return "地址：" + Format("%.4X", static_cast<unsigned>(TrackPosition) * 16);
+  if (Tracking) return "地址：" + Hex4(static_cast<unsigned>(TrackPosition) * 16);
   return SpaceCaption(CurrentSpace);
 }
 
@@ -182,14 +172,14 @@ bool TMemoryViewModel::CellChanged(TMemoryCell cell) const {
 
 std::string TMemoryViewModel::CellText(TMemoryCell cell) const {
   if (cell.Row < 0 || cell.Row >= Rows || cell.Column < 0 || cell.Column > LastByteColumn) return {};
-  if (cell.Row == 0) return cell.Column == 0 ? "地址" : Format("%X", static_cast<unsigned>(cell.Column - 1));
+  if (cell.Row == 0) return cell.Column == 0 ? "地址" : Hex2(static_cast<unsigned>(cell.Column - 1)).substr(1);
   const uint32_t rowOffset = Start + 16u * static_cast<uint32_t>(cell.Row - 1);
   if (cell.Column == 0) {
     if (rowOffset > static_cast<uint32_t>(VerticalMax()) * 16) return {};
-    return Format("%.4X", CurrentSpace == TMemorySpace::Sfr ? rowOffset + 0x80 : rowOffset);
+    return Hex4(CurrentSpace == TMemorySpace::Sfr ? rowOffset + 0x80 : rowOffset);
   }
   const uint32_t offset = CellOffset(cell);
-  return InSpace(offset) ? Format("%.2X", ByteAt(offset)) : std::string();
+  return InSpace(offset) ? Hex2(ByteAt(offset)) : std::string();
 }
 
 std::string TMemoryViewModel::RowText(int row) const {
@@ -208,8 +198,7 @@ std::string TMemoryViewModel::RowChanges(int row) const {
   for (int c = 1; c <= LastByteColumn; ++c) {
     if (!CellChanged({row, c})) continue;
     const uint32_t offset = CellOffset({row, c});
-    text +=
-        (text.empty() ? "已改变：" : ", ") + Format("%.4X", CurrentSpace == TMemorySpace::Sfr ? offset + 0x80 : offset);
+    text += (text.empty() ? "已改变：" : ", ") + Hex4(CurrentSpace == TMemorySpace::Sfr ? offset + 0x80 : offset);
   }
   return text;
 }

@@ -1,22 +1,12 @@
 #include "views/RegisterViewModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "common/HexText.h"
 #include "link/Protocol.h"
 #include "mcu/Cpu.h"
 
 namespace wb51 {
-
-namespace {
-
-std::string Format(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-}  // namespace
 
 TRegisterViewModel::TRegisterViewModel(TCPU& cpu, TCPU& previous) : Cpu(cpu), Previous(previous) {
   CellList.push_back({PCNameNumber, "Msc51PC", "PC", true, false, -1});
@@ -25,7 +15,7 @@ TRegisterViewModel::TRegisterViewModel(TCPU& cpu, TCPU& previous) : Cpu(cpu), Pr
     const TRegisterDef& def = cpu.RegisterDefs[i];
     if (def.Visible != 1) continue;
     const int index = static_cast<int>(i);
-    const std::string suffix = Format("%.2X", static_cast<unsigned>(i));
+    const std::string suffix = Hex2(static_cast<unsigned>(i));
     CellList.push_back({index, "B" + def.Name + suffix, def.Name, true, false, index});
     CellList.push_back({ValueNumberBase + index, "R" + def.Name + suffix, "", false, false, index});
   }
@@ -55,7 +45,7 @@ std::vector<size_t> TRegisterViewModel::ShowRegisterValues() {
     std::string caption;
     bool changed = false;
     if (cell.Register < 0) {
-      caption = Format("%.4X", Cpu.PC);
+      caption = Hex4(Cpu.PC);
       changed = Cpu.PC != Previous.PC;
     } else if (static_cast<size_t>(cell.Register) >= Cpu.RegisterDefs.size()) {
       // The set was replaced under a window that is about to be closed and
@@ -63,7 +53,7 @@ std::vector<size_t> TRegisterViewModel::ShowRegisterValues() {
     } else {
       const uint16_t value = Cpu.GetRegisterValue(cell.Register);
       const TRegisterDef& def = Cpu.RegisterDefs[static_cast<size_t>(cell.Register)];
-      caption = Format(def.IsPair ? "%.4X" : "%.2X", value);
+      caption = def.IsPair ? Hex4(value) : Hex2(value);
       changed = value != Previous.GetRegisterValue(cell.Register);
     }
     if (caption != cell.Caption || changed != cell.Changed) {
