@@ -1,21 +1,9 @@
 #include "views/RegisterManagerModel.h"
 
-#include <cstdio>
-
 #include "common/GbkText.h"
 #include "common/HexText.h"
 
 namespace wb51 {
-
-namespace {
-
-std::string Hex2Text(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%.2X", value & 0xFFu);
-  return text;
-}
-
-}  // namespace
 
 std::string RegisterItemText(const TRegisterDef& def) {
   // Padded to nine bytes of the name's GBK form: a Chinese character takes
@@ -24,8 +12,8 @@ std::string RegisterItemText(const TRegisterDef& def) {
   std::string name = def.Name;
   const size_t width = Utf8ToGbk(name).size();
   if (width < TRegisterDef::MaxNameLength) name.append(TRegisterDef::MaxNameLength - width, ' ');
-  std::string text = name + " " + Hex2Text(def.Addr) + "(L)";
-  if (def.IsPair) text += ", " + Hex2Text(def.HighAddr) + "(H)";
+  std::string text = name + " " + Hex2(def.Addr) + "(L)";
+  if (def.IsPair) text += ", " + Hex2(def.HighAddr) + "(H)";
   return text;
 }
 
@@ -55,7 +43,7 @@ TRegisterDef RegisterDefFromFields(const TRegisterFields& fields) {
 }
 
 TRegisterFields RegisterFieldsOf(const TRegisterDef& def) {
-  return {def.Name, def.IsPair == 1, Hex2Text(def.Addr), Hex2Text(def.HighAddr)};
+  return {def.Name, def.IsPair == 1, Hex2(def.Addr), Hex2(def.HighAddr)};
 }
 
 void TRegisterManagerModel::Load(const std::vector<TRegisterDef>& defs) { Working = defs; }

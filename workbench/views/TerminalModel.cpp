@@ -1,8 +1,7 @@
 #include "views/TerminalModel.h"
 
-#include <cstdio>
-
 #include "common/GbkText.h"
+#include "common/HexText.h"
 
 namespace wb51 {
 
@@ -42,14 +41,9 @@ std::string TTerminalModel::Text() const {
 
 std::string TTerminalModel::HexRows() const {
   std::string out;
-  char text[8];
   for (size_t row = 0; row < Received.size(); row += HexBytesPerRow) {
-    std::snprintf(text, sizeof text, "%.4X:", static_cast<unsigned>(row & 0xFFFF));
-    out += text;
-    for (size_t k = row; k < row + HexBytesPerRow && k < Received.size(); ++k) {
-      std::snprintf(text, sizeof text, " %.2X", Received[k]);
-      out += text;
-    }
+    out += Hex4(static_cast<unsigned>(row)) + ':';
+    for (size_t k = row; k < row + HexBytesPerRow && k < Received.size(); ++k) out += ' ' + Hex2(Received[k]);
     out += '\n';
   }
   return out;
